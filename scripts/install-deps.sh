@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing gridcaster needs: Debian packages
+# (only those missing) and raylib, built once from Debian's source package into
+# .cache/raylib. Safe to run again: it does nothing when everything is there.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+cache="$root/.cache"
+raylib_prefix="$cache/raylib/install"
+
+packages=(
+  cmake g++ make pkg-config dpkg-dev
+  libgtest-dev libbenchmark-dev
+  libsdl2-dev libgl1-mesa-dev libgl1-mesa-dri
+  xvfb xdotool x11-utils x11-apps imagemagick faketime
+  clang-14 libclang-rt-14-dev
+)
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "install-deps: installing ${missing[*]}"
+  as_root apt-get update -qq
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+have_system_raylib() {
+  pkg-config --atleast-version=5.0 raylib 2>/dev/null
+}
+
+if have_system_raylib || [ -f "$raylib_prefix/lib/cmake/raylib/raylib-config.cmake" ]; then
+  exit 0
+fi
+
+# The Debian mirror this machine already uses, read from its apt configuration.
+mirror=""
+for f in /etc/apt/sources.list.d/*.sources; do
+  [ -f "$f" ] || continue
+  mirror=$(awk '/^URIs:/ && $2 !~ /security/ {print $2; exit}' "$f")
+  [ -n "$mirror" ] && break
+done
+if [ -z "$mirror" ] && [ -f /etc/apt/sources.list ]; then
+  mirror=$(awk '$1 == "deb" && $0 !~ /security/ {for (i = 2; i <= NF; i++) if ($i ~ /:\/\//) {print $i; exit}}' /etc/apt/sources.list)
+fi
+if [ -z "$mirror" ]; then
+  echo "install-deps: no Debian mirror found in the apt configuration" >&2
+  exit 1
+fi
+
+# A private sources list, so the system's apt sources stay untouched.
+apt_dir="$cache/apt"
+mkdir -p "$apt_dir/lists/partial" "$apt_dir/archives/partial"
+echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $mirror sid main" >"$apt_dir/sources.list"
+apt_opts=(
+  -o "Dir::Etc::SourceList=$apt_dir/sources.list"
+  -o "Dir::Etc::SourceParts=/dev/null"
+  -o "Dir::State::Lists=$apt_dir/lists"
+  -o "Dir::Cache=$apt_dir"
+  -o "APT::Sandbox::User=root"
+)
+echo "install-deps: fetching the raylib source package"
+apt-get "${apt_opts[@]}" -qq update
+src="$cache/raylib/src"
+rm -rf "$src"
+mkdir -p "$src"
+(cd "$src" && apt-get "${apt_opts[@]}" -qq source --download-only raylib && dpkg-source -x --no-check ./raylib_*.dsc tree >/dev/null)
+
+echo "install-deps: building raylib"
+cmake -S "$src/tree" -B "$cache/raylib/build" -DPLATFORM=SDL -DBUILD_EXAMPLES=OFF \
+  -DBUILD_SHARED_LIBS=OFF -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$raylib_prefix" \
+  -DCMAKE_POSITION_INDEPENDENT_CODE=ON >/dev/null
+cmake --build "$cache/raylib/build" -j "$(nproc)" >/dev/null
+cmake --install "$cache/raylib/build" >/dev/null
+echo "install-deps: raylib installed in $raylib_prefix"

@@ -1,0 +1,78 @@
+// Geometry of the level plane: the double-precision vector Vec2, the
+// single-precision rectangle Rect, and the operations the simulation and the
+// renderers share. One map cell is one unit square; x grows along a map row,
+// y grows downward from row to row. Angles are radians, angle a being the
+// direction (cos a, sin a). Everything here is a pure function of its arguments.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+namespace gc {
+
+struct Vec2 {
+    double x;
+    double y;
+};
+
+constexpr Vec2 operator+(Vec2 a, Vec2 b) { return {a.x + b.x, a.y + b.y}; }
+constexpr Vec2 operator-(Vec2 a, Vec2 b) { return {a.x - b.x, a.y - b.y}; }
+constexpr Vec2 operator*(Vec2 a, Vec2 b) { return {a.x * b.x, a.y * b.y}; }
+constexpr Vec2 operator/(Vec2 a, Vec2 b) { return {a.x / b.x, a.y / b.y}; }
+constexpr Vec2 operator*(Vec2 a, double s) { return {a.x * s, a.y * s}; }
+constexpr Vec2 operator*(double s, Vec2 a) { return {s * a.x, s * a.y}; }
+constexpr Vec2 operator/(Vec2 a, double s) { return {a.x / s, a.y / s}; }
+constexpr Vec2 operator-(Vec2 a) { return {-a.x, -a.y}; }
+constexpr Vec2 &operator+=(Vec2 &a, Vec2 b) { return a = a + b; }
+constexpr bool operator==(Vec2 a, Vec2 b) { return a.x == b.x && a.y == b.y; }
+
+// A Vec2 narrowed to two ints, each component truncated toward zero.
+struct IntPair {
+    int32_t x;
+    int32_t y;
+};
+IntPair truncate_to_ints(Vec2 v);
+
+enum RectCorner : int32_t { TOP_LEFT = 0, TOP_RIGHT = 1, BOTTOM_LEFT = 2, BOTTOM_RIGHT = 3 };
+
+// (x, y) is the corner with the smallest coordinates. A Rect is never
+// normalised: a negative w or h stays negative and then contains no point.
+struct Rect {
+    float x;
+    float y;
+    float w;
+    float h;
+
+    // Edges included; the point is narrowed to float first. NaN gives false.
+    bool contains(Vec2 point) const;
+    // The sums are formed in float and widened.
+    Vec2 corner(RectCorner which) const;
+    // Whether any corner of `other` lies in this rectangle: not symmetric, and
+    // false for two rectangles crossing like a plus sign.
+    bool contains_rect(Rect other) const;
+    // The overlap, or ZERO when contains_rect(other) is false.
+    Rect intersection(Rect other) const;
+    // Field by field in float: 0 equals -0, NaN equals nothing.
+    bool equals(Rect other) const;
+};
+
+inline constexpr Rect ZERO{0.0f, 0.0f, 0.0f, 0.0f};
+
+// cosf/sinf widened to double.
+Vec2 angle_to_cart(float angle);
+// cos/sin in double precision.
+Vec2 angle_to_cart(double angle);
+
+double dot(Vec2 a, Vec2 b);
+double length(Vec2 v);
+double distance(Vec2 a, Vec2 b);
+// Multiplies by one reciprocal of the length; the zero vector stays zero.
+Vec2 normalize(Vec2 v);
+// Rotation in the sense of angle_to_cart, cos and sin in double precision.
+Vec2 rotate(Vec2 v, double angle);
+
+// a + (b - a) * t with one scalar for every component; works for Vec2 and the
+// renderers' four-float colours alike.
+template <class V, class S> constexpr V lerp(V a, V b, S t) { return a + (b - a) * t; }
+
+} // namespace gc

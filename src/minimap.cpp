@@ -1,0 +1,48 @@
+#include "minimap.h"
+
+#include "controls.h"
+
+#include <raylib.h>
+
+namespace gc {
+
+namespace {
+
+constexpr int PIXELS_PER_CELL = 50;
+constexpr Color WALL_COLOUR{200, 200, 200, 100};
+constexpr Color MARKER_COLOUR{255, 255, 0, 255};
+constexpr Color VIEW_LINE_COLOUR{0, 255, 0, 255};
+constexpr Color PLANE_LINE_COLOUR{255, 255, 0, 255};
+
+} // namespace
+
+void toggle_minimap() {
+    if (IsKeyPressed(KEY_CODE_RIGHT_ALT)) {
+        draw_minimap = !draw_minimap;
+    }
+}
+
+void draw_minimap_overlay(const World &world, const Player &player) {
+    for (int y = 0; y < MAP_HEIGHT; ++y) {
+        for (int x = 0; x < MAP_WIDTH; ++x) {
+            if (world.map[y * MAP_WIDTH + x] > 0) {
+                DrawRectangle(x * PIXELS_PER_CELL, y * PIXELS_PER_CELL, PIXELS_PER_CELL, PIXELS_PER_CELL, WALL_COLOUR);
+            }
+        }
+    }
+    const Vec2 p = player.pos * static_cast<double>(PIXELS_PER_CELL);
+    const IntPair marker = truncate_to_ints({p.x - 0.1, p.y - 0.1});
+    DrawRectangle(marker.x, marker.y, 10, 10, MARKER_COLOUR);
+
+    const Vec2 forward = angle_to_cart(player.dir);
+    const IntPair origin = truncate_to_ints(p);
+    const IntPair next = truncate_to_ints(p + forward * 100.0);
+    DrawLine(origin.x, origin.y, next.x, next.y, VIEW_LINE_COLOUR);
+
+    const IntPair middle = truncate_to_ints(p + forward * 50.0);
+    const Vec2 middle_wide{static_cast<double>(middle.x), static_cast<double>(middle.y)};
+    const IntPair left = truncate_to_ints(middle_wide + player.camera_plane * 50.0);
+    DrawLine(middle.x, middle.y, left.x, left.y, PLANE_LINE_COLOUR);
+}
+
+} // namespace gc

@@ -1,0 +1,143 @@
+#include "raylib_double.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <set>
+
+namespace {
+
+struct State {
+    float frame_time = 1.0f / 60.0f;
+    std::set<int> held;
+    std::set<int> pressed;
+    std::vector<raylib_double::RectangleCall> rectangles;
+    std::vector<raylib_double::LineCall> lines;
+    std::optional<Image> next_image;
+    std::vector<std::string> loaded_paths;
+    int image_format_calls = 0;
+};
+
+State &state() {
+    static State s;
+    return s;
+}
+
+int bytes_per_pixel(int format) {
+    switch (format) {
+    case PIXELFORMAT_UNCOMPRESSED_GRAYSCALE:
+        return 1;
+    case PIXELFORMAT_UNCOMPRESSED_GRAY_ALPHA:
+        return 2;
+    case PIXELFORMAT_UNCOMPRESSED_R8G8B8:
+        return 3;
+    case PIXELFORMAT_UNCOMPRESSED_R8G8B8A8:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+Image copy_image(const Image &image) {
+    Image copy = image;
+    // Formats the double cannot convert are still copied, as four bytes a pixel.
+    const int bytes = bytes_per_pixel(image.format) != 0 ? bytes_per_pixel(image.format) : 4;
+    const std::size_t size = static_cast<std::size_t>(image.width) * image.height * bytes;
+    if (image.data != nullptr && size > 0) {
+        copy.data = std::malloc(size);
+        std::memcpy(copy.data, image.data, size);
+    }
+    return copy;
+}
+
+} // namespace
+
+namespace raylib_double {
+
+void reset() { state() = State{}; }
+void set_frame_time(float seconds) { state().frame_time = seconds; }
+void hold_key(int key) { state().held.insert(key); }
+void press_key(int key) {
+    state().held.insert(key);
+    state().pressed.insert(key);
+}
+void release_key(int key) {
+    state().held.erase(key);
+    state().pressed.erase(key);
+}
+void next_frame() { state().pressed.clear(); }
+const std::vector<RectangleCall> &rectangles() { return state().rectangles; }
+const std::vector<LineCall> &lines() { return state().lines; }
+void clear_drawing() {
+    state().rectangles.clear();
+    state().lines.clear();
+}
+void set_loaded_image(const Image &image) { state().next_image = copy_image(image); }
+const std::vector<std::string> &loaded_paths() { return state().loaded_paths; }
+int image_format_calls() { return state().image_format_calls; }
+
+Image make_image(int width, int height, int format, unsigned char byte) {
+    const std::size_t size = static_cast<std::size_t>(width) * height * bytes_per_pixel(format);
+    void *data = size > 0 ? std::malloc(size) : nullptr;
+    if (data != nullptr) {
+        std::memset(data, byte, size);
+    }
+    return Image{data, width, height, 1, format};
+}
+
+} // namespace raylib_double
+
+// The raylib calls themselves, with raylib's own signatures.
+
+float GetFrameTime() { return state().frame_time; }
+bool IsKeyDown(int key) { return state().held.count(key) != 0; }
+bool IsKeyPressed(int key) { return state().pressed.count(key) != 0; }
+
+void DrawRectangle(int x, int y, int width, int height, Color color) {
+    state().rectangles.push_back({x, y, width, height, color});
+}
+
+void DrawLine(int startPosX, int startPosY, int endPosX, int endPosY, Color color) {
+    state().lines.push_back({startPosX, startPosY, endPosX, endPosY, color});
+}
+
+Image LoadImage(const char *fileName) {
+    state().loaded_paths.emplace_back(fileName);
+    if (!state().next_image) {
+        return Image{};
+    }
+    Image image = *state().next_image;
+    state().next_image.reset();
+    return image;
+}
+
+void UnloadImage(Image image) { std::free(image.data); }
+
+// Converts the uncompressed 8-bit formats to RGBA the way raylib does (grey
+// replicated into R, G and B; missing alpha opaque); other formats fail and
+// leave the image untouched.
+void ImageFormat(Image *image, int newFormat) {
+    ++state().image_format_calls;
+    const int from = bytes_per_pixel(image->format);
+    if (newFormat != PIXELFORMAT_UNCOMPRESSED_R8G8B8A8 || from == 0 || image->data == nullptr) {
+        return;
+    }
+    const std::size_t count = static_cast<std::size_t>(image->width) * image->height;
+    auto *out = static_cast<unsigned char *>(std::malloc(count * 4));
+    const auto *in = static_cast<const unsigned char *>(image->data);
+    for (std::size_t i = 0; i < count; ++i) {
+        const unsigned char *p = in + i * from;
+        unsigned char *q = out + i * 4;
+        if (from <= 2) {
+            q[0] = q[1] = q[2] = p[0];
+            q[3] = from == 2 ? p[1] : 255;
+        } else {
+            std::copy(p, p + 3, q);
+            q[3] = from == 4 ? p[3] : 255;
+        }
+    }
+    std::free(image->data);
+    image->data = out;
+    image->format = PIXELFORMAT_UNCOMPRESSED_R8G8B8A8;
+}
