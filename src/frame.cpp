@@ -1,5 +1,9 @@
 #include "frame.h"
 
+#include "controls.h"
+#include "entities.h"
+#include "minimap.h"
+#include "occupied_cells.h"
 #include "rendering.h"
 
 #include <algorithm>
@@ -17,14 +21,24 @@ void rebuild_sprite_list(EntityList &entities, SpriteList &sprites) {
     }
 }
 
-void render_view([[maybe_unused]] const World &world, [[maybe_unused]] const Player &player,
-                 [[maybe_unused]] const Assets &assets, [[maybe_unused]] SpriteList &sprites, Colour *pixels,
+void render_view(const World &world, const Player &player, const Assets &assets, SpriteList &sprites, Colour *pixels,
                  double *z_buffer) {
     std::fill(pixels, pixels + VIEW_PIXELS, BACKGROUND);
+    if (draw_floor_and_ceiling) {
+        raycast_floors(player, world.map, assets, pixels);
+    }
     std::fill(z_buffer, z_buffer + VIEW_WIDTH, DEPTH_RESET);
+    raycast_walls(player, world.map, assets, pixels, z_buffer);
+    render_sprites(player, sprites, assets, pixels, z_buffer);
 }
 
-void step_simulation([[maybe_unused]] World &world, [[maybe_unused]] EntityList &entities,
-                     [[maybe_unused]] Player &player) {}
+void step_simulation(World &world, EntityList &entities, Player &player) {
+    toggle_minimap();
+    update_player(world, entities, player);
+    update_entities(entities, player);
+    move_followers(world.map, entities);
+    // Rebuilt last, from the positions the next frame's hit scan will see.
+    update_world_occupied_cells(world, entities, player);
+}
 
 } // namespace gc

@@ -7,6 +7,7 @@
 #include "minimap.h"
 #include "records.h"
 #include "rendering.h"
+#include "room_generation.h"
 
 #include <raylib.h>
 
@@ -34,6 +35,7 @@ void draw_view_stretched(Texture tex) {
 } // namespace
 
 int main() {
+    gc::room_gen::generate_rooms();
     SetTraceLogCallback(log_to_stderr);
     InitWindow(WINDOW_WIDTH, WINDOW_HEIGHT, "hello from tovik");
     SetTargetFPS(60);

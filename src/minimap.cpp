@@ -4,17 +4,37 @@
 
 #include <raylib.h>
 
+#include <cmath>
+#include <limits>
+
 namespace gc {
 
 namespace {
 
-constexpr int PIXELS_PER_CELL = 50;
 constexpr Color WALL_COLOUR{200, 200, 200, 100};
 constexpr Color MARKER_COLOUR{255, 255, 0, 255};
 constexpr Color VIEW_LINE_COLOUR{0, 255, 0, 255};
 constexpr Color PLANE_LINE_COLOUR{255, 255, 0, 255};
 
+IntPair to_window_pixels(Vec2 scaled) { return {to_window_pixel(scaled.x), to_window_pixel(scaled.y)}; }
+
 } // namespace
+
+int to_window_pixel(double scaled) {
+    constexpr double LOWEST = static_cast<double>(std::numeric_limits<int>::min());
+    // INT_MAX + 1 is exact in double; anything below it truncates into range.
+    constexpr double BEYOND_HIGHEST = -LOWEST;
+    if (std::isnan(scaled)) {
+        return 0;
+    }
+    if (scaled <= LOWEST) {
+        return std::numeric_limits<int>::min();
+    }
+    if (scaled >= BEYOND_HIGHEST) {
+        return std::numeric_limits<int>::max();
+    }
+    return static_cast<int>(scaled);
+}
 
 void toggle_minimap() {
     if (IsKeyPressed(KEY_CODE_RIGHT_ALT)) {
@@ -23,25 +43,28 @@ void toggle_minimap() {
 }
 
 void draw_minimap_overlay(const World &world, const Player &player) {
+    constexpr int CELL = MINIMAP_PIXELS_PER_CELL;
     for (int y = 0; y < MAP_HEIGHT; ++y) {
         for (int x = 0; x < MAP_WIDTH; ++x) {
             if (world.map[y * MAP_WIDTH + x] > 0) {
-                DrawRectangle(x * PIXELS_PER_CELL, y * PIXELS_PER_CELL, PIXELS_PER_CELL, PIXELS_PER_CELL, WALL_COLOUR);
+                DrawRectangle(x * CELL, y * CELL, CELL, CELL, WALL_COLOUR);
             }
         }
     }
-    const Vec2 p = player.pos * static_cast<double>(PIXELS_PER_CELL);
-    const IntPair marker = truncate_to_ints({p.x - 0.1, p.y - 0.1});
+    const Vec2 p = player.pos * static_cast<double>(CELL);
+    // Not centred on the player: the corner sits at the truncated position.
+    const IntPair marker = to_window_pixels({p.x - 0.1, p.y - 0.1});
     DrawRectangle(marker.x, marker.y, 10, 10, MARKER_COLOUR);
 
     const Vec2 forward = angle_to_cart(player.dir);
-    const IntPair origin = truncate_to_ints(p);
-    const IntPair next = truncate_to_ints(p + forward * 100.0);
+    const IntPair origin = to_window_pixels(p);
+    const IntPair next = to_window_pixels(p + forward * 100.0);
     DrawLine(origin.x, origin.y, next.x, next.y, VIEW_LINE_COLOUR);
 
-    const IntPair middle = truncate_to_ints(p + forward * 50.0);
+    // The camera-plane line starts from the already truncated middle point.
+    const IntPair middle = to_window_pixels(p + forward * 50.0);
     const Vec2 middle_wide{static_cast<double>(middle.x), static_cast<double>(middle.y)};
-    const IntPair left = truncate_to_ints(middle_wide + player.camera_plane * 50.0);
+    const IntPair left = to_window_pixels(middle_wide + player.camera_plane * 50.0);
     DrawLine(middle.x, middle.y, left.x, left.y, PLANE_LINE_COLOUR);
 }
 

@@ -1,6 +1,7 @@
 #include "rendering.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace gc {
 
@@ -27,6 +28,283 @@ int floor_cell(double coordinate) {
         return 1000000000;
     }
     return static_cast<int>(f);
+}
+
+constexpr int HORIZON = VIEW_HEIGHT / 2;
+constexpr int LAST_ROW = VIEW_HEIGHT - 1;
+constexpr int LAST_COLUMN = VIEW_WIDTH - 1;
+constexpr double COLUMNS = 800.0;
+constexpr double PROJECTION_HEIGHT = 450.0;
+constexpr double FOG_DISTANCE = 30.0;
+constexpr Colour OPAQUE_WHITE{255, 255, 255, 255};
+constexpr Colour WALL_VALUE_2{255, 100, 100, 255};
+constexpr Colour WALL_OTHER{255, 0, 255, 255};
+
+// Truncates toward zero. Values beyond the int range saturate and NaN gives
+// 0, where a plain conversion would be undefined; inside the range the answer
+// is the plain conversion's.
+int32_t truncate_saturated(double value) {
+    if (value >= 2147483648.0) {
+        return INT32_MAX;
+    }
+    if (value <= -2147483649.0) {
+        return INT32_MIN;
+    }
+    if (value != value) {
+        return 0;
+    }
+    return static_cast<int32_t>(value);
+}
+
+// ---- Distance fog ----
+
+float fog_weight(double distance) { return static_cast<float>(distance / FOG_DISTANCE); }
+
+// One channel moved towards white by t: (c/255 + (1 - c/255) * t) * 255,
+// truncated and clamped to a byte. Under an infinite weight a channel already
+// at 255 gives 0 * inf = NaN; fog that strong makes everything white, so NaN
+// answers 255.
+uint8_t fog_channel(uint8_t channel, float t) {
+    const float c = static_cast<float>(channel) / 255.0f;
+    const float shaded = (c + (1.0f - c) * t) * 255.0f;
+    if (!(shaded < 255.0f)) {
+        return 255;
+    }
+    if (!(shaded > 0.0f)) {
+        return 0;
+    }
+    return static_cast<uint8_t>(static_cast<int>(shaded));
+}
+
+// Every channel of every texel shaded with one weight goes through the same
+// function of its byte, so a weight shared by many texels becomes a table.
+struct FogTable {
+    uint8_t level[256];
+};
+
+void fill_fog_table(FogTable &table, float t) {
+    for (int c = 0; c < 256; ++c) {
+        table.level[c] = fog_channel(static_cast<uint8_t>(c), t);
+    }
+}
+
+bool fog_table_is_white(const FogTable &table) {
+    unsigned all = 255;
+    for (uint8_t level : table.level) {
+        all &= level;
+    }
+    return all == 255;
+}
+
+Colour fogged(const FogTable &table, Colour texel) {
+    return {table.level[texel.r], table.level[texel.g], table.level[texel.b], table.level[texel.a]};
+}
+
+// ---- Textures ----
+
+// An image as the renderers read it: `texels` is null when it has no pixels,
+// and such an image is never sampled.
+struct TextureView {
+    const Colour *texels;
+    int32_t width;
+    int32_t height;
+};
+
+TextureView view_of(const Image &image) {
+    const Colour *texels = has_pixels(image) ? static_cast<const Colour *>(image.data) : nullptr;
+    return {texels, image.width, image.height};
+}
+
+int64_t texel_count(const TextureView &texture) { return int64_t{texture.width} * texture.height; }
+
+// ---- Floor and ceiling ----
+
+constexpr float CAMERA_HEIGHT = 225.0f;
+constexpr int FLOOR_BAND = 3;
+constexpr int CEILING_BAND = 2;
+
+// A floor point so far from the level that its cell number leaves the int
+// range comes only from an absurd camera. Such coordinates (and NaN) are
+// pinned to this limit, where the cell number still fits.
+constexpr double FLOOR_COORDINATE_LIMIT = 1073741824.0;
+
+double pinned_floor_coordinate(double coordinate) {
+    if (coordinate >= -FLOOR_COORDINATE_LIMIT && coordinate <= FLOOR_COORDINATE_LIMIT) {
+        return coordinate;
+    }
+    if (coordinate > FLOOR_COORDINATE_LIMIT) {
+        return FLOOR_COORDINATE_LIMIT;
+    }
+    return coordinate < -FLOOR_COORDINATE_LIMIT ? -FLOOR_COORDINATE_LIMIT : 0.0;
+}
+
+// floor() narrowed to an int, for a coordinate within the limit above.
+int32_t floor_to_int(double coordinate) {
+    const int32_t truncated = static_cast<int32_t>(coordinate);
+    return truncated - (coordinate < truncated ? 1 : 0);
+}
+
+// Whether every floor point of a row, start + k * step for k < 800 summed one
+// step at a time, stays within the limit, so no point needs pinning.
+bool row_within_limit(double start, double step) {
+    return std::fabs(start) + COLUMNS * std::fabs(step) < FLOOR_COORDINATE_LIMIT / 2;
+}
+
+struct FloorRow {
+    Colour *floor;   // row y
+    Colour *ceiling; // row 449 - y, which mirrors it
+    bool floor_white;
+    bool ceiling_white;
+};
+
+template <bool PINNED>
+void sample_floor_row(const FloorRow &row, const TextureView (&floors)[2], const TextureView &ceiling,
+                      const FogTable &fog, Vec2 floor_pos, Vec2 floor_step) {
+    for (int x = 0; x < VIEW_WIDTH; ++x) {
+        double fx = floor_pos.x;
+        double fy = floor_pos.y;
+        if constexpr (PINNED) {
+            fx = pinned_floor_coordinate(fx);
+            fy = pinned_floor_coordinate(fy);
+        }
+        const int32_t cell_x = floor_to_int(fx);
+        const int32_t cell_y = floor_to_int(fy);
+        const TextureView &floor = floors[floor_texture_index(cell_x, cell_y)];
+        const int32_t tex_x = static_cast<int32_t>(floor.width * (fx - cell_x)) & (floor.width - 1);
+        const int32_t tex_y = static_cast<int32_t>(floor.height * (fy - cell_y)) & (floor.height - 1);
+        floor_pos += floor_step;
+        if (row.floor_white) {
+            row.floor[x] = OPAQUE_WHITE;
+        } else if (floor.texels != nullptr) {
+            row.floor[x] = fogged(fog, floor.texels[int64_t{floor.width} * tex_y + tex_x]);
+        }
+        if (row.ceiling_white) {
+            row.ceiling[x] = OPAQUE_WHITE;
+        } else if (ceiling.texels != nullptr) {
+            // The shared texel position comes from the floor texture's size;
+            // masking it again by the ceiling's own size keeps it inside a
+            // ceiling texture smaller than the floor's.
+            const int64_t at = int64_t{ceiling.width} * (tex_y & (ceiling.height - 1)) + (tex_x & (ceiling.width - 1));
+            row.ceiling[x] = fogged(fog, ceiling.texels[at]);
+        }
+    }
+}
+
+void fill_row(Colour *row, Colour colour) {
+    for (int x = 0; x < VIEW_WIDTH; ++x) {
+        row[x] = colour;
+    }
+}
+
+// ---- Sprites ----
+
+constexpr double HALF_WIDTH = 400.0;
+constexpr double SORT_SCALE = 1000.0;
+
+// The sort key the list order follows: negative puts a before b, so farther
+// sprites come first.
+int32_t sprite_order(const Sprite *a, const Sprite *b) {
+    return truncate_saturated((b->player_dist - a->player_dist) * SORT_SCALE);
+}
+
+// The comparator is not a strict weak ordering (distances less than a
+// thousandth apart compare equal without being transitive), which std::sort
+// may answer with a read outside the list. Insertion sort only ever swaps
+// neighbours, so any answers leave a permutation of the list.
+void sort_far_to_near(SpriteList &sprites) {
+    for (std::size_t i = 1; i < sprites.size(); ++i) {
+        for (std::size_t j = i; j > 0 && sprite_order(sprites[j], sprites[j - 1]) < 0; --j) {
+            std::swap(sprites[j], sprites[j - 1]);
+        }
+    }
+}
+
+// |450 / depth| truncated, divided by `division` unless it is 0 and truncated
+// again: the on-screen size of a sprite along one axis. Done in double, so a
+// size beyond the int range saturates instead of overflowing.
+int64_t sprite_extent(double depth, double division) {
+    double extent = std::trunc(std::fabs(PROJECTION_HEIGHT / depth));
+    if (division != 0.0) {
+        extent = std::trunc(static_cast<double>(truncate_saturated(extent)) / division);
+    }
+    return truncate_saturated(extent);
+}
+
+// The texture coordinates use 32-bit products that overflow for a sprite very
+// close to the camera plane. They are formed in 64 bits, which gives the same
+// answer wherever the 32-bit ones fit; a product that does not fit in 64 bits
+// either marks its row or column as not drawn.
+constexpr int64_t NOT_DRAWN = -1;
+
+int64_t scaled_quotient(int64_t offset, int32_t texture_size, int64_t extent) {
+    int64_t product = 0;
+    if (__builtin_mul_overflow(offset, int64_t{texture_size}, &product)) {
+        return NOT_DRAWN;
+    }
+    return product / extent / 256;
+}
+
+void draw_sprite(const Sprite &sprite, const Player &player, Vec2 player_dir, double inverse_determinant,
+                 const TextureView &tex, Colour *pixels, const double *z_buffer) {
+    const Vec2 rel_pos = sprite.pos - player.pos;
+    const Vec2 plane = player.camera_plane;
+    const Vec2 transform{inverse_determinant * (player_dir.y * rel_pos.x - player_dir.x * rel_pos.y),
+                         inverse_determinant * (-plane.y * rel_pos.x + plane.x * rel_pos.y)};
+    if (transform.y == 0.0) {
+        return;
+    }
+    const int64_t z_move = truncate_saturated(sprite.z / transform.y);
+    const int64_t sprite_screen_x = truncate_saturated(HALF_WIDTH * (1 + transform.x / transform.y));
+    const int64_t sprite_height = sprite_extent(transform.y, sprite.uv_scale_division.y);
+    const int64_t sprite_width = sprite_extent(transform.y, sprite.uv_scale_division.x);
+
+    const int64_t top = -sprite_height / 2 + HORIZON + z_move;
+    const int64_t draw_start_y = top < 0 ? 0 : top;
+    const int64_t bottom = sprite_height / 2 + HORIZON + z_move;
+    const int64_t draw_end_y = bottom >= VIEW_HEIGHT ? LAST_ROW : bottom;
+    const int64_t left = -sprite_width / 2 + sprite_screen_x;
+    const int64_t draw_start_x = left < 0 ? 0 : left;
+    const int64_t right = sprite_width / 2 + sprite_screen_x;
+    const int64_t draw_end_x = right >= VIEW_WIDTH ? LAST_COLUMN : right;
+    if (tex.texels == nullptr || !(transform.y > 0) || draw_start_y >= draw_end_y || draw_start_x >= draw_end_x) {
+        return;
+    }
+
+    // Texel rows depend only on the screen row and columns only on the
+    // stripe, so each is worked out once per sprite.
+    const int64_t count = texel_count(tex);
+    int64_t row_start[VIEW_HEIGHT];
+    for (int64_t y = draw_start_y; y < draw_end_y; ++y) {
+        const int64_t d = (y - z_move) * 256 - 57600 + sprite_height * 128;
+        const int64_t tex_y = scaled_quotient(d, tex.height, sprite_height);
+        row_start[y] = tex_y == NOT_DRAWN ? NOT_DRAWN : tex_y * tex.width;
+    }
+
+    FogTable fog;
+    bool fog_ready = false;
+    for (int64_t stripe = draw_start_x; stripe < draw_end_x; ++stripe) {
+        if (!(stripe > 0 && stripe < VIEW_WIDTH && transform.y < z_buffer[stripe])) {
+            continue;
+        }
+        const int64_t tex_x = scaled_quotient(256 * (stripe - left), tex.width, sprite_width);
+        if (tex_x == NOT_DRAWN) {
+            continue;
+        }
+        if (!fog_ready) {
+            fill_fog_table(fog, fog_weight(sprite.player_dist));
+            fog_ready = true;
+        }
+        for (int64_t y = draw_start_y; y < draw_end_y; ++y) {
+            if (row_start[y] == NOT_DRAWN || row_start[y] + tex_x >= count) {
+                continue;
+            }
+            const Colour col = tex.texels[row_start[y] + tex_x];
+            if (col.a == 0) {
+                continue;
+            }
+            pixels[y * VIEW_WIDTH + stripe] = fogged(fog, col);
+        }
+    }
 }
 
 } // namespace
@@ -80,6 +358,140 @@ RaycastHit cast_ray(const MapCell *map, Vec2 og, Vec2 dir) {
         return RaycastHit{0.0, 0, {0, 0}, false};
     }
     return RaycastHit{dist, side, {map_x, map_y}, true};
+}
+
+int32_t floor_texture_index(int32_t cell_x, int32_t cell_y) { return cell_x % 2 == 0 && cell_y % 2 == 0 ? 1 : 0; }
+
+void raycast_floors(const Player &player, const MapCell *, const Assets &assets, Colour *pixels) {
+    // The lookups do not depend on the pixel, so they are made once a frame.
+    const FloorTextures textures{{assets.get("w", 0), assets.get("w", 1)}, assets.get("w", 0)};
+    raycast_floors(player, textures, pixels);
+}
+
+void raycast_floors(const Player &player, const FloorTextures &textures, Colour *pixels) {
+    const TextureView floors[2] = {view_of(*textures.floor[0]), view_of(*textures.floor[1])};
+    const TextureView ceiling = view_of(*textures.ceiling);
+    const bool all_usable = floors[0].texels != nullptr && floors[1].texels != nullptr && ceiling.texels != nullptr;
+
+    const Vec2 view = angle_to_cart(player.dir);
+    const Vec2 fov_left = view - player.camera_plane;
+    const Vec2 fov_right = view + player.camera_plane;
+    const Vec2 player_map_pos = player.pos;
+    FogTable fog;
+    for (int y = HORIZON; y < VIEW_HEIGHT; ++y) {
+        // The horizon row itself looks as far as the row 225 below it would.
+        const int p = y == HORIZON ? HORIZON : y - HORIZON;
+        const float row_distance = CAMERA_HEIGHT / static_cast<float>(p);
+        const Vec2 floor_step = static_cast<double>(row_distance) * (fov_right - fov_left) / COLUMNS;
+        const Vec2 floor_pos = player_map_pos + static_cast<double>(row_distance) * fov_left;
+        // One fog distance for the whole row, from its left-most point.
+        const double dist = distance(floor_pos, player.pos);
+
+        const FloorRow row{pixels + y * VIEW_WIDTH, pixels + (LAST_ROW - y) * VIEW_WIDTH, y - HORIZON < FLOOR_BAND,
+                           y - HORIZON < CEILING_BAND};
+        if (row.ceiling_white) {
+            fill_row(row.floor, OPAQUE_WHITE);
+            fill_row(row.ceiling, OPAQUE_WHITE);
+            continue;
+        }
+        fill_fog_table(fog, fog_weight(dist));
+        if (all_usable && fog_table_is_white(fog)) {
+            fill_row(row.floor, OPAQUE_WHITE);
+            fill_row(row.ceiling, OPAQUE_WHITE);
+            continue;
+        }
+        if (row_within_limit(floor_pos.x, floor_step.x) && row_within_limit(floor_pos.y, floor_step.y)) {
+            sample_floor_row<false>(row, floors, ceiling, fog, floor_pos, floor_step);
+        } else {
+            sample_floor_row<true>(row, floors, ceiling, fog, floor_pos, floor_step);
+        }
+    }
+}
+
+void raycast_walls(const Player &player, const MapCell *map, const Assets &assets, Colour *pixels, double *z_buffer) {
+    const Vec2 view = angle_to_cart(player.dir);
+    const Vec2 fov_left = view - player.camera_plane;
+    const Vec2 fov_right = view + player.camera_plane;
+    const Vec2 player_map_pos = player.pos;
+    FogTable fog;
+    for (int i = 0; i < VIEW_WIDTH; ++i) {
+        const Vec2 ray_dir = fov_left + (fov_right - fov_left) * (i / COLUMNS);
+        const RaycastHit hit = cast_ray(map, player.pos, ray_dir);
+        if (!hit.hit) {
+            continue;
+        }
+        const double perp_wall_dist = hit.dist;
+        const int32_t side = hit.side;
+        // A wall closer than about 2e-7 (other than touching) would project
+        // beyond the int range; it saturates and fills the column.
+        const int32_t line_height =
+            perp_wall_dist == 0.0 ? VIEW_HEIGHT : truncate_saturated(PROJECTION_HEIGHT / perp_wall_dist);
+        int32_t draw_start = HORIZON - line_height / 2;
+        if (draw_start < 0) {
+            draw_start = 0;
+        }
+        int32_t draw_end = line_height / 2 + HORIZON;
+        if (draw_end >= VIEW_HEIGHT) {
+            draw_end = LAST_ROW;
+        }
+        z_buffer[i] = perp_wall_dist;
+
+        Colour *column = pixels + i;
+        const MapCell value = map[hit.map_pos.y * MAP_WIDTH + hit.map_pos.x];
+        if (value > 1) {
+            const Colour col = value == 2 ? WALL_VALUE_2 : WALL_OTHER;
+            for (int y = draw_start; y < draw_end; ++y) {
+                column[y * VIEW_WIDTH] = col;
+            }
+            continue;
+        }
+
+        const TextureView texture = view_of(*assets.get("w", static_cast<int32_t>(value - 1)));
+        if (texture.texels == nullptr || draw_start >= draw_end) {
+            continue;
+        }
+        double wall_x = side == 0 ? player_map_pos.y + perp_wall_dist * ray_dir.y
+                                  : player_map_pos.x + perp_wall_dist * ray_dir.x;
+        wall_x -= std::floor(wall_x);
+        int32_t tex_x = truncate_saturated(wall_x * texture.width);
+        if ((side == 0 && ray_dir.x > 0) || (side == 1 && ray_dir.y < 0)) {
+            tex_x = texture.width - tex_x - 1;
+        }
+        const double step = 1.0 * texture.height / line_height;
+        double tex_pos = (draw_start - HORIZON + line_height / 2) * step;
+        const int64_t count = texel_count(texture);
+        fill_fog_table(fog, fog_weight(perp_wall_dist));
+        for (int y = draw_start; y < draw_end; ++y) {
+            const int32_t tex_y = truncate_saturated(tex_pos) & (texture.height - 1);
+            tex_pos += step;
+            const int64_t idx = int64_t{texture.width} * tex_y + tex_x;
+            if (idx >= count || idx < 0) {
+                continue;
+            }
+            column[y * VIEW_WIDTH] = fogged(fog, texture.texels[idx]);
+        }
+    }
+}
+
+void render_sprites(const Player &player, SpriteList &sprites, const Assets &assets, Colour *pixels,
+                    const double *z_buffer) {
+    for (Sprite *sprite : sprites) {
+        sprite->player_dist = distance(player.pos, sprite->pos);
+    }
+    sort_far_to_near(sprites);
+
+    const Vec2 player_dir = angle_to_cart(player.dir);
+    const Vec2 plane = player.camera_plane;
+    const double determinant = plane.x * player_dir.y - player_dir.x * plane.y;
+    // A camera plane parallel to the view has no inverse; nothing can be projected.
+    if (determinant == 0.0) {
+        return;
+    }
+    const double inverse_determinant = 1.0 / determinant;
+    for (const Sprite *sprite : sprites) {
+        draw_sprite(*sprite, player, player_dir, inverse_determinant, view_of(*assets.get("sprite", sprite->texture_index)),
+                    pixels, z_buffer);
+    }
 }
 
 } // namespace gc

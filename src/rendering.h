@@ -32,8 +32,24 @@ struct RaycastHit {
 // distance exceeds 45. A miss answers the all-zero record.
 RaycastHit cast_ray(const MapCell *map, Vec2 og, Vec2 dir);
 
-// Textured, fogged floor and ceiling with the white horizon band; writes every pixel.
+// Which world texture floors cell (x, y): 1 when both coordinates are even
+// (negative ones included), else 0.
+int32_t floor_texture_index(int32_t cell_x, int32_t cell_y);
+
+// The textures of the floor pass: floor[i] floors the cells whose
+// floor_texture_index is i; the ceiling has one texture everywhere.
+struct FloorTextures {
+    const Image *floor[2];
+    const Image *ceiling;
+};
+
+// Textured, fogged floor and ceiling with the white horizon band; writes every
+// pixel except those whose texture has no pixels. The map is not read: the
+// floor plane is endless.
 void raycast_floors(const Player &player, const MapCell *map, const Assets &assets, Colour *pixels);
+// The same pass with its textures given: world textures 0 and 1 are the
+// floor, world texture 0 the ceiling.
+void raycast_floors(const Player &player, const FloorTextures &textures, Colour *pixels);
 // One stripe per column; writes the depth of every column that hits a wall.
 void raycast_walls(const Player &player, const MapCell *map, const Assets &assets, Colour *pixels, double *z_buffer);
 // Depth-sorted billboards, clipped against z_buffer. Writes each sprite's

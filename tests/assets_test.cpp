@@ -14,6 +14,8 @@ struct LookupCase {
     int32_t index;
 };
 
+void PrintTo(const LookupCase &c, std::ostream *os) { *os << '"' << c.kind << "\" " << c.index; }
+
 class AssetLookup : public testing::TestWithParam<LookupCase> {};
 
 TEST_P(AssetLookup, EveryLookupAnswersMissing) {

@@ -17,6 +17,8 @@ struct ContainsCase {
     bool expected;
 };
 
+void PrintTo(const ContainsCase &c, std::ostream *os) { *os << c.why; }
+
 class RectContains : public testing::TestWithParam<ContainsCase> {};
 
 TEST_P(RectContains, MatchesEdgeRules) {
@@ -76,6 +78,8 @@ struct IntersectionCase {
     Rect other;
     Rect expected;
 };
+
+void PrintTo(const IntersectionCase &c, std::ostream *os) { *os << c.why; }
 
 class RectIntersection : public testing::TestWithParam<IntersectionCase> {};
 

@@ -1,0 +1,48 @@
+# Entry points: `make run` plays the game, `make test` builds it and runs every
+# test. Each target first installs what is missing (scripts/install-deps.sh
+# returns at once when everything is there), then configures and builds
+# through the CMake presets, which only redo what changed.
+
+JOBS ?= $(shell nproc)
+CLANG_FORMAT ?= clang-format-14
+
+# The passes of `make test`, in this order; each one is a target below.
+TEST_PASSES := test-default
+
+# The passes run one after the other; the builds use all cores themselves.
+.NOTPARALLEL:
+.PHONY: run test bench format asan deps build-default build-asan $(TEST_PASSES)
+
+deps:
+	@scripts/install-deps.sh
+
+build-default: deps
+	cmake --preset default
+	cmake --build --preset default -j $(JOBS)
+
+build-asan: deps
+	cmake --preset asan
+	cmake --build --preset asan -j $(JOBS)
+
+# The game finds its assets relative to the working directory: the repository root.
+run: build-default
+	./build/default/gridcaster
+
+test: $(TEST_PASSES)
+
+# Unit tests and end-to-end scenarios against the optimised build.
+test-default: build-default
+	ctest --preset default -j $(JOBS)
+
+asan: build-asan
+	ctest --preset asan -j $(JOBS)
+
+bench: build-default
+	@if [ -x build/default/gridcaster_bench ]; then \
+		build/default/gridcaster_bench; \
+	else \
+		echo "make bench: no build/default/gridcaster_bench has been built"; \
+	fi
+
+format:
+	find $(wildcard src tests bench fuzz) \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 -r $(CLANG_FORMAT) -i

@@ -1,0 +1,142 @@
+// Timings of the software renderer. The baseline is one fill of the 800 x 450
+// pixel buffer with the background colour; the goal for the whole view at the
+// start pose is at most four such fills, on one thread.
+#include "frame.h"
+#include "reference_renderer.h"
+#include "render_scenes.h"
+#include "rendering.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+enum class Pose { START, WALL_UP_CLOSE, TEXTURED_WALL_UP_CLOSE, FIFTY_SPRITES };
+
+struct Bench {
+    render_scenes::Scene scene;
+    gc::SpriteList unsorted;
+    std::vector<gc::Colour> pixels = std::vector<gc::Colour>(gc::VIEW_PIXELS);
+    std::vector<double> z_buffer = std::vector<double>(gc::VIEW_WIDTH);
+
+    explicit Bench(Pose pose) {
+        scene.set_texture(render_scenes::standard_texture());
+        if (pose == Pose::WALL_UP_CLOSE || pose == Pose::TEXTURED_WALL_UP_CLOSE) {
+            scene.player = render_scenes::facing_wall_up_close();
+        }
+        if (pose == Pose::TEXTURED_WALL_UP_CLOSE) {
+            render_scenes::make_walls_textured(scene);
+        }
+        if (pose == Pose::FIFTY_SPRITES) {
+            render_scenes::add_fifty_sprites(scene);
+        }
+        unsorted = scene.sprites;
+    }
+
+    // The renderer sorts the sprite list in place; every frame starts from the
+    // list in entity order, as the game's does.
+    gc::SpriteList &fresh_sprites() {
+        scene.sprites = unsorted;
+        return scene.sprites;
+    }
+
+    void render_view() {
+        gc::render_view(scene.world, scene.player, scene.assets, fresh_sprites(), pixels.data(), z_buffer.data());
+    }
+
+    bool matches_reference() {
+        render_view();
+        std::vector<gc::Colour> expected(gc::VIEW_PIXELS);
+        std::vector<double> expected_z(gc::VIEW_WIDTH);
+        reference::render_view(scene.world, scene.player, scene.assets, fresh_sprites(), expected.data(),
+                               expected_z.data());
+        return pixels == expected && z_buffer == expected_z;
+    }
+};
+
+bool ready(benchmark::State &state, Bench &bench) {
+    if (!bench.matches_reference()) {
+        state.SkipWithError("the picture differs from the reference renderer's");
+        return false;
+    }
+    return true;
+}
+
+void BM_FillBuffer(benchmark::State &state) {
+    std::vector<gc::Colour> pixels(gc::VIEW_PIXELS);
+    for (auto _ : state) {
+        std::fill(pixels.begin(), pixels.end(), gc::BACKGROUND);
+        benchmark::DoNotOptimize(pixels.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_Floors(benchmark::State &state, Pose pose) {
+    Bench bench(pose);
+    if (!ready(state, bench)) {
+        return;
+    }
+    for (auto _ : state) {
+        gc::raycast_floors(bench.scene.player, bench.scene.world.map, bench.scene.assets, bench.pixels.data());
+        benchmark::DoNotOptimize(bench.pixels.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_Walls(benchmark::State &state, Pose pose) {
+    Bench bench(pose);
+    if (!ready(state, bench)) {
+        return;
+    }
+    for (auto _ : state) {
+        std::fill(bench.z_buffer.begin(), bench.z_buffer.end(), gc::DEPTH_RESET);
+        gc::raycast_walls(bench.scene.player, bench.scene.world.map, bench.scene.assets, bench.pixels.data(),
+                          bench.z_buffer.data());
+        benchmark::DoNotOptimize(bench.pixels.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_Sprites(benchmark::State &state, Pose pose) {
+    Bench bench(pose);
+    if (!ready(state, bench)) {
+        return;
+    }
+    for (auto _ : state) {
+        gc::render_sprites(bench.scene.player, bench.fresh_sprites(), bench.scene.assets, bench.pixels.data(),
+                           bench.z_buffer.data());
+        benchmark::DoNotOptimize(bench.pixels.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+// Fill, floor and ceiling, depth reset, walls and sprites: what a frame draws.
+void BM_Frame(benchmark::State &state, Pose pose) {
+    Bench bench(pose);
+    if (!ready(state, bench)) {
+        return;
+    }
+    for (auto _ : state) {
+        bench.render_view();
+        benchmark::DoNotOptimize(bench.pixels.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+BENCHMARK(BM_FillBuffer)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Frame, start, Pose::START)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Floors, start, Pose::START)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Walls, start, Pose::START)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Sprites, start, Pose::START)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Frame, wall_up_close, Pose::WALL_UP_CLOSE)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Walls, wall_up_close, Pose::WALL_UP_CLOSE)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Frame, textured_wall_up_close, Pose::TEXTURED_WALL_UP_CLOSE)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Walls, textured_wall_up_close, Pose::TEXTURED_WALL_UP_CLOSE)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Frame, fifty_sprites, Pose::FIFTY_SPRITES)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Sprites, fifty_sprites, Pose::FIFTY_SPRITES)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

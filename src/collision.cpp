@@ -1,0 +1,109 @@
+#include "collision.h"
+
+#include "minimap.h"
+
+#include <raylib.h>
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+
+namespace gc {
+
+namespace {
+
+constexpr std::size_t WALL_SLOTS = 9;
+constexpr std::size_t ENTITY_SLOTS = 10;
+constexpr Color DEBUG_COLOUR{255, 0, 0, 255};
+
+// Every body, the player's or an entity's, collides as this fixed square,
+// whatever its scale says.
+Rect hitbox_at(double x, double y) { return {static_cast<float>(x - 0.1), static_cast<float>(y - 0.1), 0.2f, 0.2f}; }
+
+bool inside_map_bounds(Vec2 p) { return 0.0 <= p.x && p.x <= MAP_WIDTH && 0.0 <= p.y && p.y <= MAP_HEIGHT; }
+
+// A position's cell column or row, truncated toward zero. The position itself
+// is not bounded by the test on the next position (a huge step can come back
+// onto the map), so far-off coordinates are pinned to a value that, like
+// them, has no neighbour cell on the map.
+int cell_coordinate(double coordinate) {
+    constexpr double FAR_OFF = 1e6;
+    if (!(std::fabs(coordinate) < FAR_OFF)) {
+        return coordinate < 0.0 ? -static_cast<int>(FAR_OFF) : static_cast<int>(FAR_OFF);
+    }
+    return static_cast<int>(coordinate);
+}
+
+void draw_debug_rect(Rect r) {
+    constexpr float SCALE = MINIMAP_PIXELS_PER_CELL;
+    DrawRectangle(to_window_pixel(r.x * SCALE), to_window_pixel(r.y * SCALE), to_window_pixel(r.w * SCALE),
+                  to_window_pixel(r.h * SCALE), DEBUG_COLOUR);
+}
+
+} // namespace
+
+Vec2 process_body_collisions(const MapCell *map, const EntityList &entities, Vec2 pos, Body body, const Entity *self) {
+    const double f = static_cast<double>(GetFrameTime());
+    const Vec2 next_pos = pos + body.vel * f;
+    // Off the map nothing is gathered or tested: the body flies freely. NaN fails too.
+    if (!inside_map_bounds(next_pos)) {
+        return next_pos;
+    }
+
+    const int mx = cell_coordinate(pos.x);
+    const int my = cell_coordinate(pos.y);
+    std::array<Rect, WALL_SLOTS + ENTITY_SLOTS> rects{};
+    for (int dy = -1; dy <= 1; ++dy) {
+        const int cy = my + dy;
+        if (cy < 0 || cy >= MAP_HEIGHT) {
+            continue;
+        }
+        for (int dx = -1; dx <= 1; ++dx) {
+            const int cx = mx + dx;
+            if (cx < 0 || cx >= MAP_WIDTH) {
+                continue;
+            }
+            if (map[cy * MAP_WIDTH + cx] > 0) {
+                rects[static_cast<std::size_t>((dy + 1) * 3 + (dx + 1))] =
+                    Rect{static_cast<float>(cx), static_cast<float>(cy), 1.0f, 1.0f};
+            }
+        }
+    }
+    for (std::size_t k = 0; k < ENTITY_SLOTS && k < entities.size(); ++k) {
+        const Entity &other = entities[k];
+        if (other.body.collides && !other.dead && &other != self) {
+            rects[WALL_SLOTS + k] = other.body.centred_box(other.pos);
+        }
+    }
+
+    const double next_x = pos.x + body.vel.x * f;
+    const double next_y = pos.y + body.vel.y * f;
+    const Rect x_hitbox = hitbox_at(next_x, pos.y);
+    const Rect y_hitbox = hitbox_at(pos.x, next_y);
+    bool can_advance_x = true;
+    bool can_advance_y = true;
+    for (const Rect &r : rects) {
+        // A width of exactly 0 marks an empty slot, also for an entity box.
+        if (r.w == 0.0f) {
+            continue;
+        }
+        draw_debug_rect(r);
+        if (r.contains_rect(x_hitbox)) {
+            can_advance_x = false;
+        }
+        if (r.contains_rect(y_hitbox)) {
+            can_advance_y = false;
+        }
+    }
+
+    Vec2 final_pos = pos;
+    if (can_advance_x) {
+        final_pos.x = next_x;
+    }
+    if (can_advance_y) {
+        final_pos.y = next_y;
+    }
+    return final_pos;
+}
+
+} // namespace gc

@@ -1,0 +1,66 @@
+#include "controls.h"
+
+#include "collision.h"
+#include "weapons.h"
+
+#include <raylib.h>
+
+namespace gc {
+
+namespace {
+
+constexpr double QUARTER_TURN = 1.5707963267948966;
+constexpr float TURN_ACCELERATION = 1.5707964f;
+constexpr double WALK_ACCELERATION = 50.0;
+// The float 0.9 widened: the damping has always been this double.
+constexpr double VELOCITY_DAMPING = static_cast<double>(0.9f);
+constexpr float TURN_DAMPING = 0.7f;
+
+} // namespace
+
+void update_player(World &world, EntityList &entities, Player &player) {
+    Vec2 acc{0.0, 0.0};
+    float turn_acc = 0.0f;
+
+    if (IsKeyDown(KEY_CODE_W)) {
+        acc = angle_to_cart(player.dir);
+    }
+    if (IsKeyDown(KEY_CODE_S)) {
+        acc = -angle_to_cart(player.dir);
+    }
+    if (IsKeyDown(KEY_CODE_D)) {
+        if (IsKeyDown(KEY_CODE_LEFT_ALT)) {
+            acc = acc - rotate(angle_to_cart(player.dir), QUARTER_TURN);
+        } else {
+            turn_acc = turn_acc + TURN_ACCELERATION;
+        }
+    }
+    if (IsKeyDown(KEY_CODE_A)) {
+        if (IsKeyDown(KEY_CODE_LEFT_ALT)) {
+            acc = acc - rotate(angle_to_cart(player.dir), -QUARTER_TURN);
+        } else {
+            turn_acc = turn_acc - TURN_ACCELERATION;
+        }
+    }
+
+    // The shot leaves from where the player stood at the start of the frame.
+    if (IsKeyPressed(KEY_CODE_SPACE)) {
+        player_attack(world, entities, player, false);
+    }
+
+    // Normalised so that walking diagonally is no faster than straight ahead.
+    acc = normalize(acc) * WALK_ACCELERATION;
+    const double dt = static_cast<double>(GetFrameTime());
+    player.body.vel = player.body.vel + acc * dt;
+    player.pos = process_body_collisions(world.map, entities, player.pos, player.body, nullptr);
+    player.body.vel = player.body.vel * VELOCITY_DAMPING;
+
+    // dir_vel is a turn per frame: it is subtracted from dir without the frame time.
+    const float turn_dt = GetFrameTime();
+    player.dir_vel = player.dir_vel + turn_acc * turn_dt;
+    player.dir = player.dir - player.dir_vel;
+    player.camera_plane = rotate(player.camera_plane, -static_cast<double>(player.dir_vel));
+    player.dir_vel = player.dir_vel * TURN_DAMPING;
+}
+
+} // namespace gc

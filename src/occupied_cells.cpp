@@ -1,0 +1,48 @@
+#include "occupied_cells.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace gc {
+
+namespace {
+
+// Rounds halves away from zero, in double, like std::round.
+Vec2 rounded(Vec2 p) { return {std::round(p.x), std::round(p.y)}; }
+
+} // namespace
+
+void update_world_occupied_cells(World &world, const EntityList &entities, const Player &player) {
+    IndexList &cells = world.occupied_cells;
+    cells.clear();
+    for (int y = 0; y < MAP_HEIGHT; ++y) {
+        for (int x = 0; x < MAP_WIDTH; ++x) {
+            const Rect cell{static_cast<float>(x), static_cast<float>(y), 1.0f, 1.0f};
+            const uint64_t index = static_cast<uint64_t>(y * MAP_WIDTH + x);
+            for (const Entity &entity : entities) {
+                // A NaN position fails the containment test and is skipped.
+                if (!MAP_RECT.contains(rounded(entity.pos))) {
+                    continue;
+                }
+                if (cell.intersection(entity.body.centred_box(entity.pos)).equals(ZERO)) {
+                    continue;
+                }
+                if (!list_contains(cells, index)) {
+                    cells.push_back(index);
+                }
+            }
+        }
+    }
+
+    // The player's cell comes last and may repeat an entity's. It is found by
+    // rounding, so it can differ from the cell the player stands in. Only
+    // rounded values already known to lie in 0 to 29 are converted.
+    const Vec2 q = rounded(player.pos);
+    if (0.0 <= q.x && q.x <= MAP_WIDTH - 1 && 0.0 <= q.y && q.y <= MAP_HEIGHT - 1) {
+        const uint64_t px = static_cast<uint64_t>(q.x);
+        const uint64_t py = static_cast<uint64_t>(q.y);
+        cells.push_back(py * MAP_WIDTH + px);
+    }
+}
+
+} // namespace gc

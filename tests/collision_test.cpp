@@ -1,0 +1,302 @@
+#include "collision.h"
+#include "play_fixture.h"
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace gc {
+namespace {
+
+constexpr Color OVERLAY_RED{255, 0, 0, 255};
+
+// Which record process_body_collisions is told is moving.
+enum class Mover { PLAYER, ENTITY_0, COPY_OF_ENTITY_0 };
+
+struct MoveCase {
+    const char *why;
+    std::vector<IntPair> walls;
+    std::vector<Entity> entities;
+    Mover mover;
+    Vec2 pos;
+    Vec2 vel;
+    Vec2 expected;
+};
+
+// Ten entities that never block (they do not collide), so that whatever is
+// appended next sits at list position 10.
+std::vector<Entity> ten_inert_then(const Entity &eleventh) {
+    std::vector<Entity> list(10, make_entity(INDESTRUCTIBLE_DECORATION, {20.0, 20.0}));
+    for (Entity &e : list) {
+        e.body.collides = false;
+    }
+    list.push_back(eleventh);
+    return list;
+}
+
+std::vector<Entity> nine_inert_then(const Entity &tenth) {
+    std::vector<Entity> list = ten_inert_then(tenth);
+    list.erase(list.begin());
+    return list;
+}
+
+const Entity BLOCK_AT_5_5 = make_entity(INDESTRUCTIBLE_DECORATION, {5.5, 5.5});
+
+// Frame time 0.5 s throughout, so every step is half the velocity.
+const std::vector<MoveCase> MOVES = {
+    {"pressing into a wall along x still slides along y",
+     {{4, 5}},
+     {},
+     Mover::PLAYER,
+     {3.75, 5.5},
+     {0.5, 1.0},
+     {3.75, 6.0}},
+    {"pressing into a wall along y still slides along x",
+     {{3, 6}},
+     {},
+     Mover::PLAYER,
+     {3.5, 5.75},
+     {1.0, 0.5},
+     {4.0, 5.75}},
+    {"diagonally onto a wall corner: neither single-axis box touches it, so both axes move",
+     {{4, 6}},
+     {},
+     Mover::PLAYER,
+     {3.75, 5.75},
+     {0.5, 0.5},
+     {4.0, 6.0}},
+    {"already inside a wall cell: refused on both axes",
+     {{3, 5}},
+     {},
+     Mover::PLAYER,
+     {3.5, 5.5},
+     {0.5, 0.5},
+     {3.5, 5.5}},
+    {"hitbox corner inside an entity box, backing out by less than the overlap: still refused",
+     {},
+     {make_entity(INDESTRUCTIBLE_DECORATION, {2.0, 3.0})},
+     Mover::PLAYER,
+     {2.55, 3.0},
+     {0.1, 0.0},
+     {2.55, 3.0}},
+    {"next x below 0: moves in full, untested, though the y move alone would hit a wall",
+     {{1, 6}},
+     {},
+     Mover::PLAYER,
+     {1.5, 5.5},
+     {-4.0, 1.0},
+     {-0.5, 6.0}},
+    {"next x exactly 0 is still tested: the wall below blocks y",
+     {{0, 2}},
+     {},
+     Mover::PLAYER,
+     {0.5, 1.5},
+     {-1.0, 1.0},
+     {0.0, 1.5}},
+    {"next x exactly 30 is still tested: the wall below blocks y",
+     {{29, 29}},
+     {},
+     Mover::PLAYER,
+     {29.5, 28.5},
+     {1.0, 1.0},
+     {30.0, 28.5}},
+    {"outside the map stepping in: the existing neighbour column blocks",
+     {{0, 5}},
+     {},
+     Mover::PLAYER,
+     {-1.5, 5.5},
+     {4.0, 0.0},
+     {-1.5, 5.5}},
+    {"far off the map stepping back in: no neighbour cell exists, so nothing blocks",
+     {{0, 5}},
+     {},
+     Mover::PLAYER,
+     {-1e300, 5.5},
+     {2e300, 0.0},
+     {0.0, 5.5}},
+    {"the hitbox offset is subtracted in double, then narrowed: its left edge lands exactly on the wall",
+     {{3, 5}},
+     {},
+     Mover::PLAYER,
+     {4.3, 5.5},
+     {-0.3999997, 0.0},
+     {4.3, 5.5}},
+    {"a step that crosses the neighbouring cell is not stopped by a wall beyond it",
+     {{5, 5}},
+     {},
+     Mover::PLAYER,
+     {3.5, 5.5},
+     {4.0, 0.0},
+     {5.5, 5.5}},
+    {"no implicit border walls: the moved hitbox reaches past the map's corner",
+     {},
+     {},
+     Mover::PLAYER,
+     {0.5, 0.5},
+     {-0.9, -0.9},
+     {0.05, 0.05}},
+    {"the entity at list position 9 blocks",
+     {},
+     nine_inert_then(BLOCK_AT_5_5),
+     Mover::PLAYER,
+     {4.5, 5.5},
+     {0.8, 0.0},
+     {4.5, 5.5}},
+    {"the entity at list position 10 is ignored",
+     {},
+     ten_inert_then(BLOCK_AT_5_5),
+     Mover::PLAYER,
+     {4.5, 5.5},
+     {0.8, 0.0},
+     {4.9, 5.5}},
+    {"a body is not blocked by its own record",
+     {},
+     {BLOCK_AT_5_5},
+     Mover::ENTITY_0,
+     {5.5, 5.5},
+     {0.4, 0.4},
+     {5.7, 5.7}},
+    {"an equal copy of the record is not the record: it blocks",
+     {},
+     {BLOCK_AT_5_5},
+     Mover::COPY_OF_ENTITY_0,
+     {5.5, 5.5},
+     {0.4, 0.4},
+     {5.5, 5.5}},
+    {"an identical second record still blocks the first",
+     {},
+     {BLOCK_AT_5_5, BLOCK_AT_5_5},
+     Mover::ENTITY_0,
+     {5.5, 5.5},
+     {0.4, 0.4},
+     {5.5, 5.5}},
+    {"zero velocity returns the position unchanged", {{3, 5}}, {}, Mover::PLAYER, {3.5, 5.5}, {0.0, 0.0}, {3.5, 5.5}},
+};
+
+class Collision : public PlayFixture {};
+
+TEST_F(Collision, MovesTable) {
+    raylib_double::set_frame_time(0.5f);
+    for (const MoveCase &c : MOVES) {
+        SCOPED_TRACE(c.why);
+        std::fill(map.begin(), map.end(), MapCell{0});
+        for (const IntPair cell : c.walls) {
+            wall(cell.x, cell.y);
+        }
+        const EntityList entities(c.entities.begin(), c.entities.end());
+        const Entity copy = entities.empty() ? Entity{} : entities[0];
+        const Entity *self = nullptr;
+        if (c.mover == Mover::ENTITY_0) {
+            self = &entities[0];
+        } else if (c.mover == Mover::COPY_OF_ENTITY_0) {
+            self = &copy;
+        }
+        Body body = new_body(0.2, 0.2);
+        body.vel = c.vel;
+        const Vec2 got = process_body_collisions(map.data(), entities, c.pos, body, self);
+        EXPECT_DOUBLE_EQ(got.x, c.expected.x);
+        EXPECT_DOUBLE_EQ(got.y, c.expected.y);
+    }
+}
+
+TEST_F(Collision, BlockedAxisKeepsItsExactCoordinateAndFreeAxisMovesByTheFullStep) {
+    wall(4, 5);
+    raylib_double::set_frame_time(0.25f);
+    Body body = new_body(0.2, 0.2);
+    body.vel = {0.6, 0.3};
+    const Vec2 got = process_body_collisions(map.data(), {}, {3.8, 5.3}, body, nullptr);
+    EXPECT_EQ(got.x, 3.8);
+    EXPECT_EQ(got.y, 5.3 + 0.3 * 0.25);
+}
+
+TEST_F(Collision, HitboxIsFixedWhateverTheBodyScale) {
+    wall(4, 5);
+    raylib_double::set_frame_time(0.5f);
+    Body huge = new_body(5.0, 5.0);
+    huge.vel = {0.2, 0.0};
+    const Vec2 got = process_body_collisions(map.data(), {}, {3.5, 5.5}, huge, nullptr);
+    EXPECT_EQ(got.x, 3.6);
+}
+
+TEST_F(Collision, NanOrInfiniteStepLeavesWithoutTestingOrDrawing) {
+    wall(3, 5);
+    Body body = new_body(0.2, 0.2);
+    body.vel = {std::nan(""), 0.0};
+    const Vec2 nan_step = process_body_collisions(map.data(), {}, {3.5, 5.5}, body, nullptr);
+    EXPECT_TRUE(std::isnan(nan_step.x));
+    EXPECT_EQ(nan_step.y, 5.5);
+
+    body.vel = {0.0, std::numeric_limits<double>::infinity()};
+    const Vec2 infinite_step = process_body_collisions(map.data(), {}, {3.5, 5.5}, body, nullptr);
+    EXPECT_EQ(infinite_step.x, 3.5);
+    EXPECT_TRUE(std::isinf(infinite_step.y));
+    EXPECT_TRUE(raylib_double::rectangles().empty());
+}
+
+TEST_F(Collision, DrawsEveryNonEmptySlotInSlotOrderAndOnlyThose) {
+    wall(2, 4); // slot 0
+    wall(4, 4); // slot 2
+    wall(3, 6); // slot 7
+    wall(5, 5); // outside the 3 x 3 block: not an obstacle
+    EntityList entities;
+    entities.push_back(make_entity(INDESTRUCTIBLE_DECORATION, {10.0, 10.0}));
+    Entity not_colliding = make_entity(PICKUP, {12.0, 12.0});
+    not_colliding.body.collides = false;
+    entities.push_back(not_colliding);
+    Entity dead = make_entity(FOLLOWER, {14.0, 14.0});
+    dead.dead = true;
+    entities.push_back(dead);
+    entities.push_back(make_entity(FOLLOWER, {16.0, 16.0}, {0.0, 1.0})); // width 0: an empty slot
+    entities.push_back(make_entity(FOLLOWER, {7.5, 8.25}, {0.5, 0.25})); // products truncated: 362.5, 12.5
+    entities.push_back(make_entity(FOLLOWER, {3.5, 5.5}));               // the mover itself
+    while (entities.size() < 10) {
+        Entity filler = make_entity(INDESTRUCTIBLE_DECORATION, {20.0, 20.0});
+        filler.body.collides = false;
+        entities.push_back(filler);
+    }
+    entities.push_back(make_entity(INDESTRUCTIBLE_DECORATION, {22.0, 22.0})); // list position 10
+    const Entity *self = &entities[5];
+
+    // Zero velocity: nothing moves, yet every obstacle is drawn.
+    const Vec2 got = process_body_collisions(map.data(), entities, {3.5, 5.5}, new_body(0.2, 0.2), self);
+    EXPECT_EQ(got, (Vec2{3.5, 5.5}));
+
+    struct Expected {
+        int x, y, w, h;
+    };
+    const std::vector<Expected> expected = {
+        {100, 200, 50, 50}, {200, 200, 50, 50}, {150, 300, 50, 50}, {475, 475, 50, 50}, {362, 406, 25, 12},
+    };
+    const auto &drawn = raylib_double::rectangles();
+    ASSERT_EQ(drawn.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(drawn[i].x, expected[i].x);
+        EXPECT_EQ(drawn[i].y, expected[i].y);
+        EXPECT_EQ(drawn[i].width, expected[i].w);
+        EXPECT_EQ(drawn[i].height, expected[i].h);
+        EXPECT_EQ(drawn[i].colour.r, OVERLAY_RED.r);
+        EXPECT_EQ(drawn[i].colour.g, OVERLAY_RED.g);
+        EXPECT_EQ(drawn[i].colour.b, OVERLAY_RED.b);
+        EXPECT_EQ(drawn[i].colour.a, OVERLAY_RED.a);
+    }
+}
+
+TEST_F(Collision, ExcludedSelfIsNotDrawn) {
+    EntityList entities{make_entity(FOLLOWER, {5.5, 5.5}), make_entity(FOLLOWER, {8.5, 5.5})};
+    process_body_collisions(map.data(), entities, {5.5, 5.5}, new_body(0.2, 0.2), &entities[0]);
+    ASSERT_EQ(raylib_double::rectangles().size(), 1u);
+    EXPECT_EQ(raylib_double::rectangles()[0].x, 400);
+}
+
+TEST_F(Collision, FarOffObstacleBoxesDrawSaturatedInsteadOfOverflowing) {
+    Entity far = make_entity(FOLLOWER, {1e30, -1e30});
+    const EntityList entities{far};
+    process_body_collisions(map.data(), entities, {5.5, 5.5}, new_body(0.2, 0.2), nullptr);
+    ASSERT_EQ(raylib_double::rectangles().size(), 1u);
+    EXPECT_EQ(raylib_double::rectangles()[0].x, std::numeric_limits<int>::max());
+    EXPECT_EQ(raylib_double::rectangles()[0].y, std::numeric_limits<int>::min());
+}
+
+} // namespace
+} // namespace gc

@@ -1,0 +1,327 @@
+# End-to-end harness: runs the real gridcaster in a private Xvfb display and
+# drives it through the keyboard, as a player would. Bash and Debian tools only:
+# Xvfb, xdotool, xwininfo (x11-utils) and ImageMagick (import, convert, compare).
+#
+# A scenario is a bash script tests/e2e/NAME_test.sh, listed in E2E_SCENARIOS
+# in tests/CMakeLists.txt. ctest runs it from the repository root as
+# `bash tests/e2e/NAME_test.sh GAME_BINARY`, so each build tests its own binary.
+#
+#   source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
+#   e2e_init "$@"                  # temp dir, cleanup trap, watchdog, Xvfb
+#   e2e_start_game                 # or: e2e_start_game -C "$dir" faketime -f +1d
+#   e2e_wait_for_line "TODO: IMPLEMENT CHECKING ASSETS LOADED CORRECTLY"
+#   e2e_hold_keys 0.3 "$E2E_KEY_LEFT_ALT" a     # strafe left for 0.3 s
+#   e2e_screenshot view.png        # relative names land in $E2E_DIR
+#   e2e_expect_region_colour view.png 1500 0 100 900 "24 24 24"
+#   e2e_stop                       # Escape; fails unless the exit status is 0
+#
+# Colours are "R G B" strings of decimal bytes, regions are X Y W H in window
+# pixels. Every check fails through e2e_fail, which prints the reason and the
+# ends of the game's output and exits 1. On exit the trap stops the game and
+# the Xvfb it started (nothing else), and deletes $E2E_DIR unless the scenario
+# failed: then screenshots and output files stay there for a look.
+#
+# Environment: E2E_WAIT_SECONDS (default 20) bounds each wait,
+# E2E_MAX_SECONDS (default 100) the whole scenario; keep ctest's TIMEOUT above.
+
+E2E_REPO_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+E2E_WAIT_SECONDS=${E2E_WAIT_SECONDS:-20}
+E2E_MAX_SECONDS=${E2E_MAX_SECONDS:-100}
+E2E_WINDOW_TITLE="hello from tovik"
+# X keycodes: the key name Alt_R would press the left Alt as well.
+E2E_KEY_LEFT_ALT=64
+E2E_KEY_RIGHT_ALT=108
+
+E2E_SCENARIO=$(basename "$0" .sh)
+E2E_DIR=""
+E2E_GAME=""
+E2E_GAME_PID=""
+E2E_XVFB_PID=""
+E2E_WATCHDOG_PID=""
+E2E_WINDOW=""
+E2E_STDOUT=""
+E2E_STDERR=""
+
+e2e_fail() {
+    {
+        echo "FAIL [$E2E_SCENARIO]: $*"
+        if [ -n "$E2E_STDOUT" ] && [ -s "$E2E_STDOUT" ]; then
+            echo "--- last lines of the game's stdout ($E2E_STDOUT):"
+            tail -n 8 "$E2E_STDOUT"
+        fi
+        if [ -n "$E2E_STDERR" ] && [ -s "$E2E_STDERR" ]; then
+            echo "--- last lines of the game's stderr ($E2E_STDERR):"
+            tail -n 15 "$E2E_STDERR"
+        fi
+    } >&2
+    # Inside $(...) an exit would only end the subshell: tell the scenario too.
+    [ "$BASH_SUBSHELL" -gt 0 ] && kill -USR2 $$
+    exit 1
+}
+
+e2e_expect_eq() { # ACTUAL EXPECTED WHAT
+    [ "$1" = "$2" ] || e2e_fail "$3: expected '$2', got '$1'"
+}
+
+e2e_is_running() { # PID; a zombie counts as ended
+    local state
+    state=$(sed -n "s/.*) \([A-Za-z]\).*/\1/p" "/proc/$1/stat" 2>/dev/null) || return 1
+    [ -n "$state" ] && [ "$state" != Z ]
+}
+
+e2e_kill() { # PID: TERM, then KILL if it lingers
+    local pid=$1 i
+    e2e_is_running "$pid" || return 0
+    kill -TERM "$pid" 2>/dev/null
+    for ((i = 0; i < 30; i++)); do
+        e2e_is_running "$pid" || return 0
+        sleep 0.1
+    done
+    kill -KILL "$pid" 2>/dev/null
+}
+
+e2e_cleanup() {
+    local status=$?
+    trap - EXIT
+    [ -n "$E2E_GAME_PID" ] && e2e_kill "$E2E_GAME_PID"
+    [ -n "$E2E_XVFB_PID" ] && e2e_kill "$E2E_XVFB_PID"
+    [ -n "$E2E_WATCHDOG_PID" ] && kill -TERM "$E2E_WATCHDOG_PID" 2>/dev/null
+    if [ "$status" -eq 0 ]; then
+        rm -rf "$E2E_DIR"
+        echo "PASS [$E2E_SCENARIO]"
+    elif [ -n "$E2E_DIR" ]; then
+        echo "[$E2E_SCENARIO] files kept in $E2E_DIR" >&2
+    fi
+    exit "$status"
+}
+
+# Ends the scenario with a failure once it has run E2E_MAX_SECONDS.
+e2e_start_watchdog() {
+    (
+        trap 'kill "$sleeper" 2>/dev/null; exit 0' TERM
+        sleep "$E2E_MAX_SECONDS" &
+        sleeper=$!
+        wait "$sleeper"
+        kill -USR1 $$ 2>/dev/null
+    ) </dev/null >/dev/null 2>&1 &
+    E2E_WATCHDOG_PID=$!
+}
+
+e2e_start_xvfb() {
+    local display_file="$E2E_DIR/xvfb.display" i display=""
+    # -displayfd makes Xvfb take the first free display and report it.
+    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$display_file" </dev/null >"$E2E_DIR/xvfb.log" 2>&1 &
+    E2E_XVFB_PID=$!
+    for ((i = 0; i < E2E_WAIT_SECONDS * 10; i++)); do
+        display=$(head -n 1 "$display_file" 2>/dev/null)
+        [ -n "$display" ] && break
+        e2e_is_running "$E2E_XVFB_PID" || e2e_fail "Xvfb exited: $(tail -n 3 "$E2E_DIR/xvfb.log")"
+        sleep 0.1
+    done
+    [ -n "$display" ] || e2e_fail "Xvfb reported no display within $E2E_WAIT_SECONDS s"
+    export DISPLAY=":$display"
+}
+
+e2e_init() { # GAME_BINARY
+    [ $# -ge 1 ] || e2e_fail "usage: $0 GAME_BINARY"
+    [ -x "$1" ] || e2e_fail "game binary '$1' is not an executable file"
+    local tool
+    for tool in Xvfb xdotool xwininfo import convert compare identify; do
+        command -v "$tool" >/dev/null || e2e_fail "$tool is not installed (scripts/install-deps.sh installs it)"
+    done
+    E2E_GAME=$(realpath "$1")
+    E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/gridcaster-e2e-$E2E_SCENARIO.XXXXXX")
+    E2E_STDOUT="$E2E_DIR/stdout.txt"
+    E2E_STDERR="$E2E_DIR/stderr.txt"
+    trap e2e_cleanup EXIT
+    trap 'exit 130' INT TERM
+    trap 'exit 1' USR2
+    trap 'e2e_fail "scenario ran longer than $E2E_MAX_SECONDS s"' USR1
+    e2e_start_watchdog
+    e2e_start_xvfb
+}
+
+# A fresh working directory holding a copy of the repository's assets, for
+# scenarios that change them; answers its path.
+e2e_make_workdir() {
+    local dir="$E2E_DIR/work"
+    mkdir -p "$dir"
+    cp -r "$E2E_REPO_ROOT/assets" "$dir/"
+    echo "$dir"
+}
+
+# [-C DIR] [PREFIX...]: starts the game in DIR (default: the repository root),
+# behind the optional command PREFIX, then waits for its window and focuses it.
+e2e_start_game() {
+    local dir="$E2E_REPO_ROOT"
+    if [ "${1:-}" = "-C" ]; then
+        dir=$2
+        shift 2
+    fi
+    [ -d "$dir" ] || e2e_fail "working directory '$dir' does not exist"
+    (
+        # A sanitizer build would fail every exit on leaks that are not faults:
+        # the game keeps its images to the end of the process by design, and
+        # the GL driver and D-Bus leave allocations behind. The unit tests
+        # check the game code for leaks; here they are off unless asked for.
+        case ":${ASAN_OPTIONS:-}:" in
+        *:detect_leaks=*) ;;
+        *) export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" ;;
+        esac
+        cd "$dir" && exec "$@" "$E2E_GAME"
+    ) </dev/null >"$E2E_STDOUT" 2>"$E2E_STDERR" &
+    E2E_GAME_PID=$!
+    e2e_wait_for_window
+    timeout "$E2E_WAIT_SECONDS" xdotool windowfocus --sync "$E2E_WINDOW" ||
+        e2e_fail "could not give the focus to window $E2E_WINDOW"
+}
+
+e2e_wait_for_window() {
+    local i
+    for ((i = 0; i < E2E_WAIT_SECONDS * 10; i++)); do
+        E2E_WINDOW=$(xdotool search --onlyvisible --limit 1 --name "^${E2E_WINDOW_TITLE}\$" 2>/dev/null)
+        [ -n "$E2E_WINDOW" ] && return 0
+        e2e_is_running "$E2E_GAME_PID" || e2e_fail "the game exited before its window appeared"
+        sleep 0.1
+    done
+    e2e_fail "no window captioned '$E2E_WINDOW_TITLE' appeared within $E2E_WAIT_SECONDS s"
+}
+
+e2e_window_name() {
+    xdotool getwindowname "$E2E_WINDOW"
+}
+
+e2e_window_size() { # answers "WIDTH HEIGHT"
+    xwininfo -id "$E2E_WINDOW" | awk '/^ *Width:/ {w = $2} /^ *Height:/ {h = $2} END {print w, h}'
+}
+
+# SECONDS KEY...: presses the keys together, holds them, releases them in
+# reverse order. A key is an xdotool key name or an X keycode. The game reads
+# the keyboard once a frame, so a hold shorter than 0.1 s may go unseen.
+e2e_hold_keys() {
+    local seconds=$1 i
+    shift
+    awk -v s="$seconds" 'BEGIN {exit !(s >= 0.1)}' || e2e_fail "e2e_hold_keys: hold of '$seconds' s is below 0.1 s"
+    e2e_is_running "$E2E_GAME_PID" || e2e_fail "the game is not running; cannot press $*"
+    xdotool keydown "$@" || e2e_fail "xdotool could not press $*"
+    sleep "$seconds"
+    local reversed=()
+    for ((i = $#; i >= 1; i--)); do
+        reversed+=("${!i}")
+    done
+    xdotool keyup "${reversed[@]}" || e2e_fail "xdotool could not release $*"
+}
+
+e2e_image_path() { # FILE: relative names are in $E2E_DIR
+    if [[ $1 = /* ]]; then echo "$1"; else echo "$E2E_DIR/$1"; fi
+}
+
+e2e_screenshot() { # FILE: the window's content, as PNG
+    import -window "$E2E_WINDOW" "$(e2e_image_path "$1")" ||
+        e2e_fail "could not take a screenshot of window $E2E_WINDOW"
+}
+
+e2e_image_size() { # FILE: answers "WIDTH HEIGHT"
+    identify -format '%w %h' "$(e2e_image_path "$1")"
+}
+
+e2e_check_region() { # FILE X Y W H
+    local size
+    size=$(e2e_image_size "$1")
+    awk -v s="$size" -v x="$2" -v y="$3" -v w="$4" -v h="$5" \
+        'BEGIN {split(s, d, " "); exit !(x >= 0 && y >= 0 && w > 0 && h > 0 && x + w <= d[1] && y + h <= d[2])}' ||
+        e2e_fail "region $2 $3 $4 $5 is not inside $1 ($size)"
+}
+
+# FILE X Y W H: answers the distinct colours of the region, one "R G B" a line.
+e2e_region_colours() {
+    e2e_check_region "$@"
+    convert "$(e2e_image_path "$1")" -crop "${4}x${5}+${2}+${3}" +repage -unique-colors -depth 8 rgb:- |
+        od -An -v -tu1 | xargs -r -n 3 echo
+}
+
+e2e_pixel() { # FILE X Y: answers "R G B"
+    e2e_region_colours "$1" "$2" "$3" 1 1
+}
+
+e2e_expect_region_colour() { # FILE X Y W H "R G B"
+    local colours
+    colours=$(e2e_region_colours "$1" "$2" "$3" "$4" "$5")
+    [ "$colours" = "$6" ] ||
+        e2e_fail "region $2 $3 $4 $5 of $1 should be only ($6), has $(echo "$colours" | wc -l) colours:" \
+            "$(echo "$colours" | head -n 5 | paste -sd ',' -)"
+}
+
+# X Y W H "R G B": takes screenshots until the region is only that colour.
+e2e_wait_region_colour() {
+    local i colours=""
+    for ((i = 0; i < E2E_WAIT_SECONDS * 4; i++)); do
+        e2e_screenshot wait.png
+        colours=$(e2e_region_colours wait.png "$1" "$2" "$3" "$4")
+        [ "$colours" = "$5" ] && return 0
+        sleep 0.25
+    done
+    e2e_fail "region $1 $2 $3 $4 did not become only ($5) within $E2E_WAIT_SECONDS s;" \
+        "last colours: $(echo "$colours" | head -n 5 | paste -sd ',' -)"
+}
+
+# FILE_A FILE_B X Y W H: answers the number of pixels in which the two
+# images differ inside the region.
+e2e_region_difference() {
+    e2e_check_region "$1" "$3" "$4" "$5" "$6"
+    e2e_check_region "$2" "$3" "$4" "$5" "$6"
+    local crop="${5}x${6}+${3}+${4}" count
+    # compare exits 1 when the images differ; only its count matters here.
+    count=$(compare -metric AE \
+        \( "$(e2e_image_path "$1")" -crop "$crop" +repage \) \
+        \( "$(e2e_image_path "$2")" -crop "$crop" +repage \) null: 2>&1)
+    [[ $count =~ ^[0-9]+$ ]] || e2e_fail "compare failed on $1 and $2: $count"
+    echo "$count"
+}
+
+# FILE FACTOR: fails unless the image is made of uniform FACTOR x FACTOR
+# blocks, that is a smaller picture stretched pixel for pixel.
+e2e_expect_blocks() {
+    local file factor=$2 size count
+    file=$(e2e_image_path "$1")
+    size=$(e2e_image_size "$file")
+    convert "$file" -sample "$((100 / factor))%" -sample "$((100 * factor))%" "$file.blocks.png"
+    [ "$(e2e_image_size "$file.blocks.png")" = "$size" ] ||
+        e2e_fail "$1 ($size) is not a whole number of $factor x $factor blocks"
+    count=$(e2e_region_difference "$file" "$file.blocks.png" 0 0 "${size% *}" "${size#* }")
+    [ "$count" -eq 0 ] || e2e_fail "$1 is not uniform in $factor x $factor blocks: $count pixels differ"
+}
+
+e2e_stdout_line_count() {
+    wc -l <"$E2E_STDOUT"
+}
+
+e2e_stdout_last_line() {
+    tail -n 1 "$E2E_STDOUT"
+}
+
+e2e_wait_for_line() { # TEXT [SECONDS]: waits for a whole stdout line TEXT
+    local text=$1 seconds=${2:-$E2E_WAIT_SECONDS} i
+    for ((i = 0; i < seconds * 10; i++)); do
+        grep -qxF -- "$text" "$E2E_STDOUT" && return 0
+        e2e_is_running "$E2E_GAME_PID" || break
+        sleep 0.1
+    done
+    grep -qxF -- "$text" "$E2E_STDOUT" || e2e_fail "no stdout line '$text' within $seconds s"
+}
+
+# [STATUS]: holds Escape, waits for the game to end and fails unless it ends
+# with STATUS (default 0). On a timeout the trap kills the game.
+e2e_stop() {
+    local expected=${1:-0} i status
+    e2e_hold_keys 0.2 Escape
+    for ((i = 0; i < E2E_WAIT_SECONDS * 10; i++)); do
+        e2e_is_running "$E2E_GAME_PID" || break
+        sleep 0.1
+    done
+    e2e_is_running "$E2E_GAME_PID" && e2e_fail "the game did not exit within $E2E_WAIT_SECONDS s after Escape"
+    wait "$E2E_GAME_PID"
+    status=$?
+    E2E_GAME_PID=""
+    e2e_expect_eq "$status" "$expected" "exit status"
+}

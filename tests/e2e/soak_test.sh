@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# A long run of the real program: keys held in changing patterns that walk the
+# player out through the open side of the map and on and on, spin it, fire,
+# strafe and toggle the minimap, for SOAK_SECONDS (default 60). The game must
+# not crash, every line it prints must be one of its own, and its resident
+# memory after the warm-up must stay flat: VmRSS, sampled after every key
+# pattern, may not rise more than SOAK_RSS_TOLERANCE_KB (default 8 MiB;
+# 320 MiB for a sanitizer build, whose allocator keeps up to 256 MiB of freed
+# memory in quarantine) above the level it had when the warm-up ended.
+SOAK_SECONDS=${SOAK_SECONDS:-60}
+E2E_MAX_SECONDS=${E2E_MAX_SECONDS:-$((SOAK_SECONDS + 60))}
+source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/system_lines.sh"
+e2e_init "$@"
+
+if grep -q "AddressSanitizer" "$E2E_GAME"; then
+    tolerance_kb=${SOAK_RSS_TOLERANCE_KB:-$((320 * 1024))}
+else
+    tolerance_kb=${SOAK_RSS_TOLERANCE_KB:-$((8 * 1024))}
+fi
+warm_up=$((SOAK_SECONDS / 6 > 5 ? SOAK_SECONDS / 6 : 5))
+start=""
+baseline=""
+peak=0
+samples=0
+
+# Holds the keys, then samples the resident memory.
+step() {
+    e2e_hold_keys "$@"
+    local rss
+    rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$E2E_GAME_PID/status" 2>/dev/null)
+    [ -n "$rss" ] || e2e_fail "the game is gone: no VmRSS in /proc/$E2E_GAME_PID/status"
+    if [ -z "$baseline" ]; then
+        ((SECONDS - start >= warm_up)) && baseline=$rss
+        return 0
+    fi
+    samples=$((samples + 1))
+    ((rss > peak)) && peak=$rss
+    ((rss - baseline <= tolerance_kb)) ||
+        e2e_fail "resident memory grew from $baseline kB to $rss kB after $((SECONDS - start)) s" \
+            "(tolerance $tolerance_kb kB)"
+}
+
+# Every kind of input once, walking most of the time, so that the player ends
+# up far outside the map and keeps going.
+round() {
+    step 0.4 w d                   # walk while turning towards +y, away from the walls
+    step 1.5 w                     # walk
+    step 0.15 space                # fire (only the pistol prints)
+    step 0.15 "$E2E_KEY_RIGHT_ALT" # minimap on
+    step 0.6 w "$E2E_KEY_LEFT_ALT" a
+    step 0.8 a                     # spin
+    step 0.15 "$E2E_KEY_RIGHT_ALT" # minimap off
+    step 0.8 d                     # spin back
+    step 1.0 w s                   # S wins: walk backwards
+    step 0.3 "$E2E_KEY_LEFT_ALT" d # strafe
+}
+
+e2e_start_game
+e2e_wait_for_line "$E2E_CHECK_LINE"
+start=$SECONDS
+# Backwards and to the right, over the pickup at (5, 7): from then on the
+# player holds the pistol and every shot prints a line.
+step 0.3 s
+step 0.3 "$E2E_KEY_LEFT_ALT" d
+rounds=0
+while ((SECONDS - start < SOAK_SECONDS)); do
+    round
+    rounds=$((rounds + 1))
+done
+((samples > 0)) || e2e_fail "the soak ended before its warm-up of $warm_up s was over"
+e2e_stop 0
+play_lines=$(e2e_expect_system_stdout soak)
+echo "soak: $rounds rounds in $((SECONDS - start)) s; VmRSS $baseline kB after the warm-up, peak $peak kB" \
+    "over $samples samples (+$((peak > baseline ? peak - baseline : 0)) kB, tolerance $tolerance_kb kB);" \
+    "$play_lines lines printed during play"

@@ -1,0 +1,122 @@
+#include "level.h"
+#include "occupied_cells.h"
+#include "play_fixture.h"
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace gc {
+namespace {
+
+// Far enough off the map that the player lists nothing.
+constexpr Vec2 AWAY{-5.0, -5.0};
+
+struct IndexCase {
+    const char *why;
+    std::vector<Entity> entities;
+    Vec2 player_pos;
+    IndexList expected;
+};
+
+Entity dead_at(Vec2 pos) {
+    Entity e = make_entity(FOLLOWER, pos);
+    e.dead = true;
+    return e;
+}
+
+Entity inert_pickup_at(Vec2 pos) {
+    Entity e = make_entity(PICKUP, pos);
+    e.body.collides = false;
+    e.body.simulated = false;
+    return e;
+}
+
+const double NaN = std::numeric_limits<double>::quiet_NaN();
+
+const std::vector<IndexCase> CASES = {
+    {"a 1 x 1 box at (2, 3) holds one corner in each of four cells",
+     {make_entity(INDESTRUCTIBLE_DECORATION, {2.0, 3.0})},
+     AWAY,
+     {61, 62, 91, 92}},
+    {"two entities on the same cells list them once; the player's cell repeats one",
+     {make_entity(INDESTRUCTIBLE_DECORATION, {2.0, 3.0}), make_entity(FOLLOWER, {2.0, 3.0})},
+     {1.6, 2.4},
+     {61, 62, 91, 92, 62}},
+    {"entities are listed in increasing index order whatever the list order",
+     {make_entity(FOLLOWER, {20.0, 20.0}), make_entity(FOLLOWER, {2.0, 3.0})},
+     AWAY,
+     {61, 62, 91, 92, 589, 590, 619, 620}},
+    {"dead, non-colliding and pickup entities are listed like any other",
+     {dead_at({2.0, 3.0}), inert_pickup_at({5.0, 7.0})},
+     AWAY,
+     {61, 62, 91, 92, 184, 185, 214, 215}},
+    {"box corners on grid points touch all four cells around each, borders included",
+     {make_entity(FOLLOWER, {2.5, 3.5})},
+     AWAY,
+     {61, 62, 63, 91, 92, 93, 121, 122, 123}},
+    {"a corner touching cell (0, 0) at a single point there is ZERO, not listed",
+     {make_entity(FOLLOWER, {-0.4, -0.4}, {0.8, 0.8})},
+     AWAY,
+     {}},
+    {"a corner touching cell (0, 0) at a point elsewhere is listed",
+     {make_entity(FOLLOWER, {1.5, 1.5})},
+     AWAY,
+     {0, 1, 2, 30, 31, 32, 60, 61, 62}},
+    {"a box larger than a cell lists only the cells of its corners",
+     {make_entity(FOLLOWER, {5.0, 5.0}, {3.0, 3.0})},
+     AWAY,
+     {93, 96, 183, 186}},
+    {"rounded x exactly 30 still lists the cells its box touches",
+     {make_entity(FOLLOWER, {30.4, 5.0})},
+     AWAY,
+     {149, 179}},
+    {"rounded x 31: nothing, though the box still overlaps column 29",
+     {make_entity(FOLLOWER, {30.5, 5.0}, {2.0, 1.0})},
+     AWAY,
+     {}},
+    {"x -0.5 rounds away from zero to -1: nothing, though the box reaches column 0",
+     {make_entity(FOLLOWER, {-0.5, 5.0})},
+     AWAY,
+     {}},
+    {"x -0.4 rounds to 0: listed", {make_entity(FOLLOWER, {-0.4, 5.0})}, AWAY, {120, 150}},
+    {"a NaN position lists nothing", {make_entity(FOLLOWER, {NaN, 5.0})}, AWAY, {}},
+    {"no entities: only the player's cell", {}, {3.0, 6.0}, {183}},
+    {"the player's cell is rounded, not truncated", {}, {5.6, 3.2}, {96}},
+    {"halves round away from zero for the player", {}, {5.5, 2.5}, {96}},
+    {"player at -0.4 rounds to 0 and lists column 0", {}, {-0.4, 5.0}, {150}},
+    {"player at -0.5 rounds to -1: nothing", {}, {-0.5, 5.0}, {}},
+    {"player at 29.4 rounds to 29", {}, {3.0, 29.4}, {873}},
+    {"player at 29.5 rounds to 30: nothing", {}, {29.5, 3.0}, {}},
+    {"player far beyond the uint64 range: nothing", {}, {1e300, 3.0}, {}},
+    {"player at -infinity: nothing", {}, {3.0, -std::numeric_limits<double>::infinity()}, {}},
+    {"player at NaN: nothing", {}, {NaN, 3.0}, {}},
+};
+
+class OccupiedCells : public PlayFixture {};
+
+TEST_F(OccupiedCells, IndexTable) {
+    for (const IndexCase &c : CASES) {
+        SCOPED_TRACE(c.why);
+        const EntityList entities(c.entities.begin(), c.entities.end());
+        Player player = start_player();
+        player.pos = c.player_pos;
+        update_world_occupied_cells(world, entities, player);
+        EXPECT_EQ(world.occupied_cells, c.expected);
+    }
+}
+
+TEST_F(OccupiedCells, RebuiltFromScratchEachCall) {
+    EntityList entities;
+    add_level_entities(entities);
+    const Player player = start_player();
+    world.occupied_cells = {5, 900, 7};
+    update_world_occupied_cells(world, entities, player);
+    const IndexList first = world.occupied_cells;
+    EXPECT_EQ(first, (IndexList{61, 62, 91, 92, 184, 185, 214, 215, 183}));
+    update_world_occupied_cells(world, entities, player);
+    EXPECT_EQ(world.occupied_cells, first);
+}
+
+} // namespace
+} // namespace gc

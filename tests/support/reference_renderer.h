@@ -1,0 +1,35 @@
+// A straightforward transcription of the three render passes, written for
+// clarity and not speed: every pixel looks its textures up and shades its
+// channels one by one, with no table and nothing hoisted out of a loop. The
+// tests hold the optimised passes to it bit for bit. Where the plain formulas
+// would be undefined (a conversion out of the int range, an overflowing
+// product, an empty image) it makes the same decisions as the game, spelled
+// out here separately.
+#pragma once
+
+#include "assets.h"
+#include "records.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace reference {
+
+// A world texture by index; the floor pass asks one for the floor and one for
+// the ceiling, so a test can give them different images.
+using WorldTextures = std::function<const Image *(int32_t index)>;
+WorldTextures world_textures_of(const gc::Assets &assets);
+
+void raycast_floors(const gc::Player &player, const WorldTextures &floor_textures,
+                    const WorldTextures &ceiling_textures, gc::Colour *pixels);
+void raycast_walls(const gc::Player &player, const gc::MapCell *map, const gc::Assets &assets, gc::Colour *pixels,
+                   double *z_buffer);
+void render_sprites(const gc::Player &player, gc::SpriteList &sprites, const gc::Assets &assets, gc::Colour *pixels,
+                    const double *z_buffer);
+
+// Background, floor and ceiling while gc::draw_floor_and_ceiling is set,
+// depth reset, walls, sprites.
+void render_view(const gc::World &world, const gc::Player &player, const gc::Assets &assets, gc::SpriteList &sprites,
+                 gc::Colour *pixels, double *z_buffer);
+
+} // namespace reference
