@@ -23,6 +23,7 @@ bool World::ray_hits(Vec2 og, Vec2 dir, const EntityList *ents) const {
     // second cast stops at the first cell that may hold a body.
     std::vector<MapCell> temp_map = GC_ZEROED_BUFFER(MapCell, MAP_CELLS);
     for (const uint64_t index : occupied_cells) {
+        // An index past the grid names no cell.
         if (index < static_cast<uint64_t>(MAP_CELLS)) {
             temp_map[index] = 1;
         }

@@ -69,15 +69,18 @@ e2e_is_running() { # PID; a zombie counts as ended
     [ -n "$state" ] && [ "$state" != Z ]
 }
 
-e2e_kill() { # PID: TERM, then KILL if it lingers
-    local pid=$1 i
-    e2e_is_running "$pid" || return 0
-    kill -TERM "$pid" 2>/dev/null
+# PID: TERM, then KILL if it lingers. When PID leads a process group (the game
+# does), the signals go to the whole group, so that a command prefix which
+# forks the game cannot leave it running.
+e2e_kill() {
+    local target=$1 i
+    kill -0 -- "-$1" 2>/dev/null && target="-$1"
+    kill -TERM -- "$target" 2>/dev/null || return 0
     for ((i = 0; i < 30; i++)); do
-        e2e_is_running "$pid" || return 0
+        kill -0 -- "$target" 2>/dev/null || return 0
         sleep 0.1
     done
-    kill -KILL "$pid" 2>/dev/null
+    kill -KILL -- "$target" 2>/dev/null
 }
 
 e2e_cleanup() {
@@ -168,7 +171,8 @@ e2e_start_game() {
         *:detect_leaks=*) ;;
         *) export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" ;;
         esac
-        cd "$dir" && exec "$@" "$E2E_GAME"
+        # Its own process group, which e2e_kill can end as a whole.
+        cd "$dir" && exec setsid "$@" "$E2E_GAME"
     ) </dev/null >"$E2E_STDOUT" 2>"$E2E_STDERR" &
     E2E_GAME_PID=$!
     e2e_wait_for_window
@@ -307,11 +311,14 @@ e2e_wait_for_line() { # TEXT [SECONDS]: waits for a whole stdout line TEXT
         e2e_is_running "$E2E_GAME_PID" || break
         sleep 0.1
     done
-    grep -qxF -- "$text" "$E2E_STDOUT" || e2e_fail "no stdout line '$text' within $seconds s"
+    grep -qxF -- "$text" "$E2E_STDOUT" && return 0
+    e2e_is_running "$E2E_GAME_PID" || e2e_fail "the game ended without printing the line '$text'"
+    e2e_fail "no stdout line '$text' within $seconds s"
 }
 
 # [STATUS]: holds Escape, waits for the game to end and fails unless it ends
-# with STATUS (default 0). On a timeout the trap kills the game.
+# with STATUS (default 0; the status -1 reads 255). On a timeout the trap
+# kills the game.
 e2e_stop() {
     local expected=${1:-0} i status
     e2e_hold_keys 0.2 Escape

@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# Playing the real program: right Alt shows and hides the minimap; Space does
+# nothing without a gun; walking onto the pickup collects it once and arms the
+# pistol; each press of Space then prints exactly one hit-scan line, a miss
+# along -x and a hit after turning to face the diagonal wall.
+#
+# The game's clock runs at a tenth of real time (libfaketime). Movement and
+# its damping are per frame, so a frame time that grows with a slow machine
+# (a sanitizer build, a busy CI) would make the steps coarse and the walk
+# unpredictable; paced by the slowed clock, each frame lasts 1/60 s of game
+# time as long as it takes less than 1/6 s of real time. Key holds below are
+# therefore ten times the game time they stand for.
+source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
+e2e_init "$@"
+command -v faketime >/dev/null || e2e_fail "faketime is not installed (scripts/install-deps.sh installs it)"
+
+# libfaketime is preloaded, so a sanitizer runtime cannot be the first library,
+# and LeakSanitizer's exit-time scan aborts beside libfaketime.
+asan_options="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0:detect_leaks=0"
+e2e_start_game env ASAN_OPTIONS="$asan_options" faketime -f "+0 x0.1"
+e2e_wait_for_line "TODO: IMPLEMENT CHECKING ASSETS LOADED CORRECTLY"
+start_lines=$(e2e_stdout_line_count)
+
+YELLOW="255 255 0"
+GREEN="0 255 0"
+BACKGROUND="24 24 24"
+# Inside the 10 x 10 marker whose corner is (149, 299) at the start position,
+# clear of its edges, where the green view line begins.
+MARKER_INSIDE="151 301 6 6"
+
+# A press that the game sees in one frame and releases in a later one.
+press() { e2e_hold_keys 0.5 "$@"; }
+
+expect_region_has() { # FILE X Y W H "R G B" WHAT
+    e2e_region_colours "$1" "$2" "$3" "$4" "$5" | grep -qxF "$6" || e2e_fail "$7: no ($6) in region $2 $3 $4 $5 of $1"
+}
+
+expect_region_lacks() { # FILE X Y W H "R G B" WHAT
+    e2e_region_colours "$1" "$2" "$3" "$4" "$5" | grep -qxF "$6" && e2e_fail "$7: ($6) in region $2 $3 $4 $5 of $1"
+    return 0
+}
+
+# FILE: answers "X Y", the top-left corner of the player's 10 x 10 marker:
+# the yellow pixels eroded by 2 leave only the marker's 6 x 6 core.
+marker_corner() {
+    local core
+    core=$(convert "$(e2e_image_path "$1")" -fill black -fuzz 0% +opaque "rgb($YELLOW)" \
+        -morphology Erode Square:2 -format '%@' info:)
+    [[ $core =~ ^6x6\+([0-9]+)\+([0-9]+)$ ]] || e2e_fail "no player marker in $1 (yellow core '$core')"
+    echo "$((BASH_REMATCH[1] - 2)) $((BASH_REMATCH[2] - 2))"
+}
+
+# Waits for the motion to die down: two screenshots 1 s apart that agree.
+settled_screenshot() { # FILE
+    local i
+    for ((i = 0; i < E2E_WAIT_SECONDS; i++)); do
+        e2e_screenshot "$1"
+        sleep 1
+        e2e_screenshot settle.png
+        [ "$(e2e_region_difference "$1" settle.png 0 0 1600 900)" -eq 0 ] && return 0
+    done
+    e2e_fail "the picture kept changing for $E2E_WAIT_SECONDS s"
+}
+
+new_lines() { tail -n +"$((start_lines + 1))" "$E2E_STDOUT"; }
+
+# Waits until exactly COUNT lines followed the start-up lines.
+wait_for_new_line_count() { # COUNT WHAT
+    local i
+    for ((i = 0; i < E2E_WAIT_SECONDS * 10; i++)); do
+        [ "$(new_lines | wc -l)" -ge "$1" ] && break
+        sleep 0.1
+    done
+    e2e_expect_eq "$(new_lines | wc -l)" "$1" "$2: lines printed during play"
+}
+
+# The minimap at the start position, on the plain background.
+press "$E2E_KEY_RIGHT_ALT"
+e2e_wait_region_colour $MARKER_INSIDE "$YELLOW"
+e2e_screenshot minimap.png
+e2e_expect_eq "$(marker_corner minimap.png)" "149 299" "marker corner at the start position"
+expect_region_has minimap.png 105 297 40 6 "$GREEN" "view line from (150, 300) towards (50, 299)"
+expect_region_has minimap.png 50 297 6 5 "$GREEN" "left end of the view line"
+expect_region_lacks minimap.png 40 295 8 10 "$GREEN" "past the left end of the view line"
+expect_region_has minimap.png 97 303 6 27 "$YELLOW" "camera-plane line from (100, 299) to (100, 332)"
+expect_region_lacks minimap.png 97 336 6 10 "$YELLOW" "below the end of the camera-plane line"
+# Wall cells (5, 0), (1, 5) and (10, 10): one translucent grey over the background.
+grey=$(e2e_region_colours minimap.png 260 10 30 30)
+read -r r g b extra <<<"$(echo "$grey" | paste -sd ' ' -)"
+[ -z "$extra" ] && [ "$r" = "$g" ] && [ "$g" = "$b" ] && [ "$r" -ge 88 ] && [ "$r" -le 98 ] ||
+    e2e_fail "wall cell (5, 0) should be one grey near 93, is: $(echo "$grey" | paste -sd ',' -)"
+e2e_expect_region_colour minimap.png 60 260 30 30 "$grey"
+e2e_expect_region_colour minimap.png 510 510 30 30 "$grey"
+e2e_expect_region_colour minimap.png 160 410 30 30 "$BACKGROUND"
+# No 3-D view behind the minimap.
+e2e_expect_region_colour minimap.png 800 600 100 100 "$BACKGROUND"
+
+press "$E2E_KEY_RIGHT_ALT"
+for ((i = 0; i < E2E_WAIT_SECONDS * 4; i++)); do
+    e2e_screenshot view.png
+    [ "$(e2e_region_colours view.png 1500 0 100 900)" != "$BACKGROUND" ] && break
+    sleep 0.25
+done
+[ "$(e2e_region_colours view.png 1500 0 100 900)" != "$BACKGROUND" ] || e2e_fail "a second right Alt left the minimap on"
+expect_region_lacks view.png 145 295 20 20 "$YELLOW" "marker after the minimap was hidden"
+press "$E2E_KEY_RIGHT_ALT"
+e2e_wait_region_colour $MARKER_INSIDE "$YELLOW"
+
+press space
+sleep 1
+e2e_expect_eq "$(new_lines | wc -l)" 0 "Space without a gun"
+
+# S walks backwards, along +x: the wall cell (5, 5) stops the hitbox at
+# x = 4.9, before any move reaches the pickup's row. 0.6 s of game time,
+# then 0.5 s for the velocity that the wall left unchanged to die down.
+e2e_hold_keys 6 s
+sleep 5
+settled_screenshot walked.png
+read -r mx my <<<"$(marker_corner walked.png)"
+# Corner 222 to 244 is x from 4.45 to 4.9: the hitbox overlaps the pickup's column.
+[ "$mx" -ge 222 ] && [ "$mx" -le 244 ] && [ "$my" -eq 299 ] ||
+    e2e_fail "after walking into the wall the marker corner is ($mx, $my), expected x 222-244 and y 299"
+e2e_expect_eq "$(new_lines | wc -l)" 0 "walking along the pickup's side"
+
+# Left Alt + D strafes towards +y, through the pickup. 0.3 s of game time.
+e2e_hold_keys 3 "$E2E_KEY_LEFT_ALT" d
+e2e_wait_for_line "TODO: implement picking up items."
+settled_screenshot collected.png
+e2e_expect_eq "$(new_lines)" "TODO: implement picking up items." "the pickup's line, once"
+
+# Still facing -x: the ray runs along the player's row, which holds no wall
+# and no occupied cell to the left of the player.
+press space
+wait_for_new_line_count 2 "Space facing -x"
+e2e_expect_eq "$(new_lines | tail -n 1)" "Raycast MISSES" "Space facing -x"
+
+# A turns towards -y, some 110 degrees in 0.37 s of game time: the ray then
+# meets the diagonal wall above the player.
+e2e_hold_keys 3.7 a
+settled_screenshot turned.png
+press space
+wait_for_new_line_count 3 "Space facing the diagonal"
+e2e_expect_eq "$(new_lines | tail -n 1)" "Raycast hits" "Space facing the diagonal"
+
+e2e_stop 0
+e2e_expect_eq "$(new_lines | paste -sd '|' -)" \
+    "TODO: implement picking up items.|Raycast MISSES|Raycast hits|TODO: IMPLEMENT FREEING ASSETS" "lines printed during play"
