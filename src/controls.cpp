@@ -12,8 +12,6 @@ namespace {
 constexpr double QUARTER_TURN = 1.5707963267948966;
 constexpr float TURN_ACCELERATION = 1.5707964f;
 constexpr double WALK_ACCELERATION = 50.0;
-// The float 0.9 widened to double (0.8999999761581421), not the double 0.9.
-constexpr double VELOCITY_DAMPING = static_cast<double>(0.9f);
 constexpr float TURN_DAMPING = 0.7f;
 
 } // namespace

@@ -15,8 +15,6 @@ namespace {
 constexpr double BOB_FRAMES_PER_RADIAN = 20.0;
 constexpr double BOB_AMPLITUDE = 100.0;
 constexpr double FOLLOW_GAIN = 10.0;
-// The float 0.9 widened to double, as for the player.
-constexpr double VELOCITY_DAMPING = static_cast<double>(0.9f);
 
 void update_pickup(Entity &pickup, Player &player) {
     if (pickup.body.collides || pickup.body.simulated) {

@@ -84,6 +84,10 @@ struct Player {
     Rect centred_hitbox() const;
 };
 
+// Per-frame velocity factor of every moving body, not scaled by the frame
+// time: the float 0.9 widened to double (0.8999999761581421), not the double 0.9.
+inline constexpr double VELOCITY_DAMPING = static_cast<double>(0.9f);
+
 using EntityList = std::vector<Entity>;
 using SpriteList = std::vector<Sprite *>; // points into an EntityList's storage
 using IndexList = std::vector<uint64_t>;
