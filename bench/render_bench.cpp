@@ -13,7 +13,9 @@
 
 namespace {
 
-enum class Pose { START, WALL_UP_CLOSE, TEXTURED_WALL_UP_CLOSE, FIFTY_SPRITES };
+// START_GAME_TEXTURE is the start pose drawn with a texture that looks like
+// the game's own missing image instead of the busier standard test texture.
+enum class Pose { START, START_GAME_TEXTURE, WALL_UP_CLOSE, TEXTURED_WALL_UP_CLOSE, FIFTY_SPRITES };
 
 struct Bench {
     render_scenes::Scene scene;
@@ -22,7 +24,8 @@ struct Bench {
     std::vector<double> z_buffer = std::vector<double>(gc::VIEW_WIDTH);
 
     explicit Bench(Pose pose) {
-        scene.set_texture(render_scenes::standard_texture());
+        scene.set_texture(pose == Pose::START_GAME_TEXTURE ? render_scenes::missing_look_texture()
+                                                           : render_scenes::standard_texture());
         if (pose == Pose::WALL_UP_CLOSE || pose == Pose::TEXTURED_WALL_UP_CLOSE) {
             scene.player = render_scenes::facing_wall_up_close();
         }
@@ -67,7 +70,7 @@ bool ready(benchmark::State &state, Bench &bench) {
 void BM_FillBuffer(benchmark::State &state) {
     std::vector<gc::Colour> pixels(gc::VIEW_PIXELS);
     for (auto _ : state) {
-        std::fill(pixels.begin(), pixels.end(), gc::BACKGROUND);
+        gc::fill_view(pixels.data(), gc::BACKGROUND);
         benchmark::DoNotOptimize(pixels.data());
         benchmark::ClobberMemory();
     }
@@ -125,10 +128,23 @@ void BM_Frame(benchmark::State &state, Pose pose) {
     }
 }
 
+// The straightforward transcription the tests compare against, for scale.
+void BM_ReferenceFrame(benchmark::State &state) {
+    Bench bench(Pose::START);
+    for (auto _ : state) {
+        reference::render_view(bench.scene.world, bench.scene.player, bench.scene.assets, bench.fresh_sprites(),
+                               bench.pixels.data(), bench.z_buffer.data());
+        benchmark::DoNotOptimize(bench.pixels.data());
+        benchmark::ClobberMemory();
+    }
+}
+
 BENCHMARK(BM_FillBuffer)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Frame, start, Pose::START)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Floors, start, Pose::START)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Walls, start, Pose::START)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Frame, start_game_texture, Pose::START_GAME_TEXTURE)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Floors, start_game_texture, Pose::START_GAME_TEXTURE)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Sprites, start, Pose::START)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Frame, wall_up_close, Pose::WALL_UP_CLOSE)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Walls, wall_up_close, Pose::WALL_UP_CLOSE)->Unit(benchmark::kMicrosecond);
@@ -136,6 +152,7 @@ BENCHMARK_CAPTURE(BM_Frame, textured_wall_up_close, Pose::TEXTURED_WALL_UP_CLOSE
 BENCHMARK_CAPTURE(BM_Walls, textured_wall_up_close, Pose::TEXTURED_WALL_UP_CLOSE)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Frame, fifty_sprites, Pose::FIFTY_SPRITES)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Sprites, fifty_sprites, Pose::FIFTY_SPRITES)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReferenceFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -23,7 +23,7 @@ void rebuild_sprite_list(EntityList &entities, SpriteList &sprites) {
 
 void render_view(const World &world, const Player &player, const Assets &assets, SpriteList &sprites, Colour *pixels,
                  double *z_buffer) {
-    std::fill(pixels, pixels + VIEW_PIXELS, BACKGROUND);
+    fill_view(pixels, BACKGROUND);
     if (draw_floor_and_ceiling) {
         raycast_floors(player, world.map, assets, pixels);
     }

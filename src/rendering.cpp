@@ -1,7 +1,9 @@
 #include "rendering.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace gc {
 
@@ -82,9 +84,37 @@ struct FogTable {
     uint8_t level[256];
 };
 
-void fill_fog_table(FogTable &table, float t) {
+// c / 255 and 1 - c / 255 for every byte c, as fog_channel forms them.
+struct ChannelFractions {
+    float value[256];
+    float rest[256];
+};
+
+constexpr ChannelFractions make_channel_fractions() {
+    ChannelFractions fractions{};
     for (int c = 0; c < 256; ++c) {
-        table.level[c] = fog_channel(static_cast<uint8_t>(c), t);
+        fractions.value[c] = static_cast<float>(c) / 255.0f;
+        fractions.rest[c] = 1.0f - fractions.value[c];
+    }
+    return fractions;
+}
+
+constexpr ChannelFractions CHANNEL_FRACTIONS = make_channel_fractions();
+
+void fill_fog_table(FogTable &table, float t) {
+    if (!std::isfinite(t)) {
+        for (int c = 0; c < 256; ++c) {
+            table.level[c] = fog_channel(static_cast<uint8_t>(c), t);
+        }
+        return;
+    }
+    // A finite weight gives no NaN, so clamping and truncating in this order
+    // matches fog_channel.
+    for (int c = 0; c < 256; ++c) {
+        float shaded = (CHANNEL_FRACTIONS.value[c] + CHANNEL_FRACTIONS.rest[c] * t) * 255.0f;
+        shaded = shaded < 255.0f ? shaded : 255.0f;
+        shaded = shaded > 0.0f ? shaded : 0.0f;
+        table.level[c] = static_cast<uint8_t>(static_cast<int>(shaded));
     }
 }
 
@@ -145,9 +175,17 @@ int32_t floor_to_int(double coordinate) {
 }
 
 // Whether every floor point of a row, start + k * step for k < 800 summed one
-// step at a time, stays within the limit, so no point needs pinning.
+// step at a time, stays within half the limit, so no point needs pinning.
 bool row_within_limit(double start, double step) {
     return std::fabs(start) + COLUMNS * std::fabs(step) < FLOOR_COORDINATE_LIMIT / 2;
+}
+
+void fill_row(Colour *row, Colour colour) {
+    Colour block[16];
+    std::fill(block, block + 16, colour);
+    for (int x = 0; x < VIEW_WIDTH; x += 16) {
+        std::memcpy(row + x, block, sizeof block);
+    }
 }
 
 struct FloorRow {
@@ -157,6 +195,7 @@ struct FloorRow {
     bool ceiling_white;
 };
 
+// The plain per-pixel pass, for any texture sizes and any coordinates.
 template <bool PINNED>
 void sample_floor_row(const FloorRow &row, const TextureView (&floors)[2], const TextureView &ceiling,
                       const FogTable &fog, Vec2 floor_pos, Vec2 floor_step) {
@@ -190,10 +229,240 @@ void sample_floor_row(const FloorRow &row, const TextureView (&floors)[2], const
     }
 }
 
-void fill_row(Colour *row, Colour colour) {
-    for (int x = 0; x < VIEW_WIDTH; ++x) {
-        row[x] = colour;
+// ---- The fast floor pass ----
+//
+// With a floor texture of power-of-two size 2^s, the texel coordinate and the
+// cell parity along one axis are the low s + 1 bits of floor(x * 2^s), for
+// every x outside (-1, 0): x - floor(x) is exact there, and scaling by a power
+// of two is exact. The floor points of a row are x_{k+1} = x_k + step in
+// double precision, and that sum can be replayed in integers: inside one
+// binade x is N units of its last place, and while the sum stays inside the
+// binade, rounding adds the same whole number of units every step. So the
+// row is walked in integer runs without any floating-point conversion, and
+// only binade changes, ties and points in (-1, 0) take a real addition or the
+// plain formula. The result is the plain pass's, bit for bit.
+
+constexpr int64_t BINADE_LOW = int64_t{1} << 52;
+constexpr int64_t BINADE_HIGH = (int64_t{1} << 53) - 1;
+
+// Texel coordinate in the low `size_log2` bits, the parity of the cell above
+// them, exactly as the plain pass finds them for a coordinate x.
+uint32_t plain_axis_code(double x, int size_log2) {
+    const int32_t size = int32_t{1} << size_log2;
+    const int32_t cell = floor_to_int(x);
+    const int32_t texel = static_cast<int32_t>(size * (x - cell)) & (size - 1);
+    return (static_cast<uint32_t>(cell & 1) << size_log2) | static_cast<uint32_t>(texel);
+}
+
+using U64x2 = uint64_t __attribute__((vector_size(16)));
+using U32x2 = uint32_t __attribute__((vector_size(8)));
+using U32x4 = uint32_t __attribute__((vector_size(16)));
+
+// Writes the codes of x_j = (units + j * delta) * 2^unit_exponent for
+// j < count, all outside (-1, 0): the low bits of floor(x_j * 2^size_log2).
+void write_integer_axis_codes(int64_t units, int64_t delta, int64_t count, int unit_exponent, int size_log2,
+                              uint32_t *codes) {
+    const uint32_t mask = (uint32_t{2} << size_log2) - 1;
+    const int shift = -(unit_exponent + size_log2);
+    // Two's complement keeps the low bits of a sum whatever its sign, so the
+    // walk runs in unsigned arithmetic, which a logical shift can follow.
+    uint64_t n = static_cast<uint64_t>(units);
+    const uint64_t step = static_cast<uint64_t>(delta);
+    if (shift <= 0) {
+        for (int64_t j = 0; j < count; ++j, n += step) {
+            codes[j] = static_cast<uint32_t>(n << -shift) & mask;
+        }
+        return;
     }
+    if (shift >= 63) {
+        std::fill(codes, codes + count, 0U); // 0 < x < 2^-size_log2
+        return;
+    }
+    // Four points at a time; this loop is most of the floor pass's arithmetic.
+    int64_t j = 0;
+    U64x2 low = {n, n + step};
+    U64x2 high = {n + 2 * step, n + 3 * step};
+    const U64x2 stride = {4 * step, 4 * step};
+    for (; j + 4 <= count; j += 4) {
+        const U32x4 four = __builtin_shufflevector(__builtin_convertvector(low >> shift, U32x2),
+                                                   __builtin_convertvector(high >> shift, U32x2), 0, 1, 2, 3) &
+                           mask;
+        std::memcpy(codes + j, &four, sizeof four);
+        low += stride;
+        high += stride;
+    }
+    for (n += static_cast<uint64_t>(j) * step; j < count; ++j, n += step) {
+        codes[j] = static_cast<uint32_t>(n >> shift) & mask;
+    }
+}
+
+int size_log2_of(int32_t size) {
+    int log = 0;
+    while ((int32_t{1} << log) < size) {
+        ++log;
+    }
+    return (int32_t{1} << log) == size ? log : -1;
+}
+
+struct FastFloor {
+    const Colour *texels[2]; // by floor_texture_index
+    int width_log2;
+    int height_log2;
+    bool ceiling_is_floor; // the ceiling texture is both floor textures: its rows copy the floor's
+};
+
+void sample_fast_floor_row(const FloorRow &row, const FastFloor &fast, const TextureView &ceiling, const FogTable &fog,
+                           Vec2 floor_pos, Vec2 floor_step) {
+    uint32_t codes_x[VIEW_WIDTH];
+    uint32_t codes_y[VIEW_WIDTH];
+    floor_axis_codes(floor_pos.x, floor_step.x, fast.width_log2, codes_x);
+    floor_axis_codes(floor_pos.y, floor_step.y, fast.height_log2, codes_y);
+    const uint32_t mask_x = (uint32_t{1} << fast.width_log2) - 1;
+    const uint32_t mask_y = (uint32_t{1} << fast.height_log2) - 1;
+
+    // Rows are composed in a line that stays in the first-level cache and
+    // then copied out whole: single pixel stores into the frame, which does
+    // not fit the cache, cost more than the rest of the work.
+    Colour line[VIEW_WIDTH];
+    if (row.floor_white) {
+        fill_row(row.floor, OPAQUE_WHITE);
+    } else {
+        // Texel indices four at a time, then the texels one by one; with a
+        // single floor texture the cell parity does not matter.
+        uint32_t at[VIEW_WIDTH];
+        const bool one_texture = fast.texels[0] == fast.texels[1];
+        for (int x = 0; x < VIEW_WIDTH; x += 4) {
+            U32x4 cx;
+            U32x4 cy;
+            std::memcpy(&cx, codes_x + x, sizeof cx);
+            std::memcpy(&cy, codes_y + x, sizeof cy);
+            const U32x4 index = ((cy & mask_y) << fast.width_log2) | (cx & mask_x);
+            // The parity rides in the top bit: set when either cell is odd.
+            const U32x4 odd = (((cx >> fast.width_log2) | (cy >> fast.height_log2)) & 1) << 31;
+            const U32x4 both = one_texture ? index : (index | odd);
+            std::memcpy(at + x, &both, sizeof both);
+        }
+        const uint32_t index_mask = 0x7fffffffU;
+        // Neighbouring pixels often show the same texel; its shade is reused.
+        uint32_t last_texel = 0;
+        Colour last_shade = fogged(fog, Colour{0, 0, 0, 0});
+        for (int x = 0; x < VIEW_WIDTH; ++x) {
+            const Colour texel = fast.texels[(at[x] >> 31) ^ 1][at[x] & index_mask];
+            uint32_t bits;
+            std::memcpy(&bits, &texel, sizeof bits);
+            if (bits != last_texel) {
+                last_texel = bits;
+                last_shade = fogged(fog, texel);
+            }
+            line[x] = last_shade;
+        }
+        std::memcpy(row.floor, line, sizeof line);
+    }
+    if (row.ceiling_white || ceiling.texels == nullptr) {
+        if (row.ceiling_white) {
+            fill_row(row.ceiling, OPAQUE_WHITE);
+        }
+        return;
+    }
+    if (!fast.ceiling_is_floor || row.floor_white) {
+        const uint32_t ceiling_mask_x = static_cast<uint32_t>(ceiling.width - 1);
+        const uint32_t ceiling_mask_y = static_cast<uint32_t>(ceiling.height - 1);
+        for (int x = 0; x < VIEW_WIDTH; ++x) {
+            const int64_t at = int64_t{ceiling.width} * (codes_y[x] & mask_y & ceiling_mask_y) +
+                               (codes_x[x] & mask_x & ceiling_mask_x);
+            line[x] = fogged(fog, ceiling.texels[at]);
+        }
+    }
+    std::memcpy(row.ceiling, line, sizeof line);
+}
+
+// ---- Walls ----
+
+// Drawn column by column, a stripe is a run of single-pixel stores a row
+// apart into a frame larger than the cache. So the stripes of a block of 16
+// columns (one cache line of a row) are set up first and then drawn row by
+// row, and the rows that every column of the block draws flat are copied as
+// one line.
+constexpr int WALL_BLOCK = 16;
+
+// What the columns of one block draw flat: rows draw_start up to draw_end.
+// A textured column draws at once and leaves its entry empty.
+struct WallBlock {
+    int32_t draw_start[WALL_BLOCK];
+    int32_t draw_end[WALL_BLOCK];
+    Colour flat[WALL_BLOCK];
+};
+
+// A textured stripe, drawn down its column: its rows step through one
+// texture column, and most of them repeat the texel above.
+void draw_textured_stripe(Colour *column, int32_t draw_start, int32_t draw_end, int32_t line_height,
+                          const TextureView &texture, int32_t tex_x, double perp_wall_dist) {
+    FogTable fog;
+    fill_fog_table(fog, fog_weight(perp_wall_dist));
+    const double step = 1.0 * texture.height / line_height;
+    double tex_pos = (draw_start - HORIZON + line_height / 2) * step;
+    const int64_t count = texel_count(texture);
+    int64_t last_idx = -1;
+    Colour last_shade{};
+    for (int32_t y = draw_start; y < draw_end; ++y) {
+        const int32_t tex_y = truncate_saturated(tex_pos) & (texture.height - 1);
+        tex_pos += step;
+        const int64_t idx = int64_t{texture.width} * tex_y + tex_x;
+        if (idx >= count || idx < 0) {
+            continue;
+        }
+        if (idx != last_idx) {
+            last_idx = idx;
+            last_shade = fogged(fog, texture.texels[idx]);
+        }
+        column[y * VIEW_WIDTH] = last_shade;
+    }
+}
+
+// Casts the ray of column `first + c`, stores its depth, and either sets up
+// its flat stripe in the block or draws its textured stripe.
+void set_up_stripe(WallBlock &block, int c, int first, const Player &player, const MapCell *map, const Assets &assets,
+                   Vec2 ray_dir, Colour *pixels, double &depth) {
+    block.draw_start[c] = 0;
+    block.draw_end[c] = 0;
+    const RaycastHit hit = cast_ray(map, player.pos, ray_dir);
+    if (!hit.hit) {
+        return;
+    }
+    const double perp_wall_dist = hit.dist;
+    const int32_t side = hit.side;
+    // A wall closer than about 2e-7 (other than touching) would project
+    // beyond the int range; it saturates and fills the column.
+    const int32_t line_height =
+        perp_wall_dist == 0.0 ? VIEW_HEIGHT : truncate_saturated(PROJECTION_HEIGHT / perp_wall_dist);
+    int32_t draw_start = HORIZON - line_height / 2;
+    if (draw_start < 0) {
+        draw_start = 0;
+    }
+    int32_t draw_end = line_height / 2 + HORIZON;
+    if (draw_end >= VIEW_HEIGHT) {
+        draw_end = LAST_ROW;
+    }
+    depth = perp_wall_dist;
+
+    const MapCell value = map[hit.map_pos.y * MAP_WIDTH + hit.map_pos.x];
+    if (value > 1) {
+        block.draw_start[c] = draw_start;
+        block.draw_end[c] = draw_end;
+        block.flat[c] = value == 2 ? WALL_VALUE_2 : WALL_OTHER;
+        return;
+    }
+    const TextureView texture = view_of(*assets.get("w", static_cast<int32_t>(value - 1)));
+    if (texture.texels == nullptr || draw_start >= draw_end) {
+        return;
+    }
+    double wall_x = side == 0 ? player.pos.y + perp_wall_dist * ray_dir.y : player.pos.x + perp_wall_dist * ray_dir.x;
+    wall_x -= std::floor(wall_x);
+    int32_t tex_x = truncate_saturated(wall_x * texture.width);
+    if ((side == 0 && ray_dir.x > 0) || (side == 1 && ray_dir.y < 0)) {
+        tex_x = texture.width - tex_x - 1;
+    }
+    draw_textured_stripe(pixels + first + c, draw_start, draw_end, line_height, texture, tex_x, perp_wall_dist);
 }
 
 // ---- Sprites ----
@@ -280,34 +549,57 @@ void draw_sprite(const Sprite &sprite, const Player &player, Vec2 player_dir, do
         row_start[y] = tex_y == NOT_DRAWN ? NOT_DRAWN : tex_y * tex.width;
     }
 
-    FogTable fog;
-    bool fog_ready = false;
+    // The columns in front of the wall drawn there, with their texel column.
+    int32_t columns[VIEW_WIDTH];
+    int64_t column_texel[VIEW_WIDTH];
+    int count_visible = 0;
     for (int64_t stripe = draw_start_x; stripe < draw_end_x; ++stripe) {
         if (!(stripe > 0 && stripe < VIEW_WIDTH && transform.y < z_buffer[stripe])) {
             continue;
         }
         const int64_t tex_x = scaled_quotient(256 * (stripe - left), tex.width, sprite_width);
-        if (tex_x == NOT_DRAWN) {
+        if (tex_x != NOT_DRAWN) {
+            columns[count_visible] = static_cast<int32_t>(stripe);
+            column_texel[count_visible] = tex_x;
+            ++count_visible;
+        }
+    }
+    if (count_visible == 0) {
+        return;
+    }
+    FogTable fog;
+    fill_fog_table(fog, fog_weight(sprite.player_dist));
+    // Row by row, since neighbouring pixels of a row share cache lines.
+    for (int64_t y = draw_start_y; y < draw_end_y; ++y) {
+        if (row_start[y] == NOT_DRAWN) {
             continue;
         }
-        if (!fog_ready) {
-            fill_fog_table(fog, fog_weight(sprite.player_dist));
-            fog_ready = true;
-        }
-        for (int64_t y = draw_start_y; y < draw_end_y; ++y) {
-            if (row_start[y] == NOT_DRAWN || row_start[y] + tex_x >= count) {
+        Colour *row = pixels + y * VIEW_WIDTH;
+        for (int i = 0; i < count_visible; ++i) {
+            const int64_t at = row_start[y] + column_texel[i];
+            if (at >= count) {
                 continue;
             }
-            const Colour col = tex.texels[row_start[y] + tex_x];
+            const Colour col = tex.texels[at];
             if (col.a == 0) {
                 continue;
             }
-            pixels[y * VIEW_WIDTH + stripe] = fogged(fog, col);
+            row[columns[i]] = fogged(fog, col);
         }
     }
 }
 
 } // namespace
+
+void fill_view(Colour *pixels, Colour colour) {
+    // Copying whole blocks lets the compiler use wide stores, which a loop
+    // over four-byte records does not get.
+    Colour block[16];
+    std::fill(block, block + 16, colour);
+    for (int i = 0; i < VIEW_PIXELS; i += 16) {
+        std::memcpy(pixels + i, block, sizeof block);
+    }
+}
 
 RaycastHit cast_ray(const MapCell *map, Vec2 og, Vec2 dir) {
     int map_x = floor_cell(og.x);
@@ -353,6 +645,12 @@ RaycastHit cast_ray(const MapCell *map, Vec2 og, Vec2 dir) {
         if (depth > STEP_LIMIT || dist > DISTANCE_LIMIT) {
             break;
         }
+        // A ray beyond a border and moving away from it never enters the grid
+        // again, so it can only end without a hit; stop now rather than at a limit.
+        if ((map_x < 0 && step_x < 0) || (map_x >= MAP_WIDTH && step_x > 0) || (map_y < 0 && step_y < 0) ||
+            (map_y >= MAP_HEIGHT && step_y > 0)) {
+            break;
+        }
     }
     if (!hit) {
         return RaycastHit{0.0, 0, {0, 0}, false};
@@ -361,6 +659,57 @@ RaycastHit cast_ray(const MapCell *map, Vec2 og, Vec2 dir) {
 }
 
 int32_t floor_texture_index(int32_t cell_x, int32_t cell_y) { return cell_x % 2 == 0 && cell_y % 2 == 0 ? 1 : 0; }
+
+void floor_axis_codes(double start, double step, int size_log2, uint32_t *codes) {
+    if (step == 0.0) {
+        // An axis the camera plane is square to: every point is the first.
+        std::fill(codes, codes + VIEW_WIDTH, plain_axis_code(start, size_log2));
+        return;
+    }
+    double x = start;
+    int k = 0;
+    for (;;) {
+        if (x == 0.0 || (x > -1.0 && x < 0.0)) {
+            codes[k] = plain_axis_code(x, size_log2);
+            if (++k == VIEW_WIDTH) {
+                return;
+            }
+            x = x + step;
+            continue;
+        }
+        int exponent = 0;
+        const double mantissa = std::frexp(x, &exponent);
+        const int unit_exponent = exponent - 53;
+        const int64_t units = static_cast<int64_t>(std::ldexp(mantissa, 53));
+        // The step in units; a tie would round by the parity of the sum, so
+        // it takes the real addition, as does a step too large to count.
+        const double step_units = std::ldexp(step, -unit_exponent);
+        const double whole = std::trunc(step_units);
+        int64_t runs = 0;
+        int64_t delta = 0;
+        if (std::fabs(step_units) < 0x1p61 && std::fabs(step_units - whole) != 0.5) {
+            delta = static_cast<int64_t>(std::nearbyint(step_units));
+            const int64_t magnitude = units < 0 ? -units : units;
+            const int64_t growth = units < 0 ? -delta : delta;
+            if (growth > 0) {
+                runs = (BINADE_HIGH - magnitude) / growth;
+            } else if (growth < 0) {
+                runs = magnitude > BINADE_LOW ? (magnitude - BINADE_LOW - 1) / -growth : 0;
+            } else {
+                runs = magnitude > BINADE_LOW ? VIEW_WIDTH : 0;
+            }
+        }
+        if (runs > VIEW_WIDTH - 1 - k) {
+            runs = VIEW_WIDTH - 1 - k;
+        }
+        write_integer_axis_codes(units, delta, runs + 1, unit_exponent, size_log2, codes + k);
+        k += static_cast<int>(runs) + 1;
+        if (k == VIEW_WIDTH) {
+            return;
+        }
+        x = std::ldexp(static_cast<double>(units + runs * delta), unit_exponent) + step;
+    }
+}
 
 void raycast_floors(const Player &player, const MapCell *, const Assets &assets, Colour *pixels) {
     // The lookups do not depend on the pixel, so they are made once a frame.
@@ -372,6 +721,14 @@ void raycast_floors(const Player &player, const FloorTextures &textures, Colour 
     const TextureView floors[2] = {view_of(*textures.floor[0]), view_of(*textures.floor[1])};
     const TextureView ceiling = view_of(*textures.ceiling);
     const bool all_usable = floors[0].texels != nullptr && floors[1].texels != nullptr && ceiling.texels != nullptr;
+    const FastFloor fast{{floors[0].texels, floors[1].texels},
+                         size_log2_of(floors[0].width),
+                         size_log2_of(floors[0].height),
+                         ceiling.texels == floors[0].texels && ceiling.texels == floors[1].texels &&
+                             ceiling.width == floors[0].width && ceiling.height == floors[0].height};
+    const bool fast_usable = floors[0].texels != nullptr && floors[1].texels != nullptr &&
+                             floors[0].width == floors[1].width && floors[0].height == floors[1].height &&
+                             fast.width_log2 >= 0 && fast.height_log2 >= 0 && fast.width_log2 + fast.height_log2 <= 30;
 
     const Vec2 view = angle_to_cart(player.dir);
     const Vec2 fov_left = view - player.camera_plane;
@@ -400,10 +757,12 @@ void raycast_floors(const Player &player, const FloorTextures &textures, Colour 
             fill_row(row.ceiling, OPAQUE_WHITE);
             continue;
         }
-        if (row_within_limit(floor_pos.x, floor_step.x) && row_within_limit(floor_pos.y, floor_step.y)) {
-            sample_floor_row<false>(row, floors, ceiling, fog, floor_pos, floor_step);
-        } else {
+        if (!row_within_limit(floor_pos.x, floor_step.x) || !row_within_limit(floor_pos.y, floor_step.y)) {
             sample_floor_row<true>(row, floors, ceiling, fog, floor_pos, floor_step);
+        } else if (fast_usable) {
+            sample_fast_floor_row(row, fast, ceiling, fog, floor_pos, floor_step);
+        } else {
+            sample_floor_row<false>(row, floors, ceiling, fog, floor_pos, floor_step);
         }
     }
 }
@@ -412,63 +771,35 @@ void raycast_walls(const Player &player, const MapCell *map, const Assets &asset
     const Vec2 view = angle_to_cart(player.dir);
     const Vec2 fov_left = view - player.camera_plane;
     const Vec2 fov_right = view + player.camera_plane;
-    const Vec2 player_map_pos = player.pos;
-    FogTable fog;
-    for (int i = 0; i < VIEW_WIDTH; ++i) {
-        const Vec2 ray_dir = fov_left + (fov_right - fov_left) * (i / COLUMNS);
-        const RaycastHit hit = cast_ray(map, player.pos, ray_dir);
-        if (!hit.hit) {
-            continue;
-        }
-        const double perp_wall_dist = hit.dist;
-        const int32_t side = hit.side;
-        // A wall closer than about 2e-7 (other than touching) would project
-        // beyond the int range; it saturates and fills the column.
-        const int32_t line_height =
-            perp_wall_dist == 0.0 ? VIEW_HEIGHT : truncate_saturated(PROJECTION_HEIGHT / perp_wall_dist);
-        int32_t draw_start = HORIZON - line_height / 2;
-        if (draw_start < 0) {
-            draw_start = 0;
-        }
-        int32_t draw_end = line_height / 2 + HORIZON;
-        if (draw_end >= VIEW_HEIGHT) {
-            draw_end = LAST_ROW;
-        }
-        z_buffer[i] = perp_wall_dist;
-
-        Colour *column = pixels + i;
-        const MapCell value = map[hit.map_pos.y * MAP_WIDTH + hit.map_pos.x];
-        if (value > 1) {
-            const Colour col = value == 2 ? WALL_VALUE_2 : WALL_OTHER;
-            for (int y = draw_start; y < draw_end; ++y) {
-                column[y * VIEW_WIDTH] = col;
+    WallBlock block;
+    for (int first = 0; first < VIEW_WIDTH; first += WALL_BLOCK) {
+        int32_t top = VIEW_HEIGHT;
+        int32_t bottom = 0;
+        // The rows every column of the block draws flat, copied as one line.
+        int32_t solid_top = 0;
+        int32_t solid_bottom = VIEW_HEIGHT;
+        for (int c = 0; c < WALL_BLOCK; ++c) {
+            const int i = first + c;
+            const Vec2 ray_dir = fov_left + (fov_right - fov_left) * (i / COLUMNS);
+            set_up_stripe(block, c, first, player, map, assets, ray_dir, pixels, z_buffer[i]);
+            if (block.draw_start[c] < block.draw_end[c]) {
+                top = std::min(top, block.draw_start[c]);
+                bottom = std::max(bottom, block.draw_end[c]);
             }
-            continue;
+            solid_top = std::max(solid_top, block.draw_start[c]);
+            solid_bottom = std::min(solid_bottom, block.draw_end[c]);
         }
-
-        const TextureView texture = view_of(*assets.get("w", static_cast<int32_t>(value - 1)));
-        if (texture.texels == nullptr || draw_start >= draw_end) {
-            continue;
-        }
-        double wall_x = side == 0 ? player_map_pos.y + perp_wall_dist * ray_dir.y
-                                  : player_map_pos.x + perp_wall_dist * ray_dir.x;
-        wall_x -= std::floor(wall_x);
-        int32_t tex_x = truncate_saturated(wall_x * texture.width);
-        if ((side == 0 && ray_dir.x > 0) || (side == 1 && ray_dir.y < 0)) {
-            tex_x = texture.width - tex_x - 1;
-        }
-        const double step = 1.0 * texture.height / line_height;
-        double tex_pos = (draw_start - HORIZON + line_height / 2) * step;
-        const int64_t count = texel_count(texture);
-        fill_fog_table(fog, fog_weight(perp_wall_dist));
-        for (int y = draw_start; y < draw_end; ++y) {
-            const int32_t tex_y = truncate_saturated(tex_pos) & (texture.height - 1);
-            tex_pos += step;
-            const int64_t idx = int64_t{texture.width} * tex_y + tex_x;
-            if (idx >= count || idx < 0) {
+        for (int32_t y = top; y < bottom; ++y) {
+            Colour *row = pixels + y * VIEW_WIDTH + first;
+            if (y >= solid_top && y < solid_bottom) {
+                std::memcpy(row, block.flat, sizeof block.flat);
                 continue;
             }
-            column[y * VIEW_WIDTH] = fogged(fog, texture.texels[idx]);
+            for (int c = 0; c < WALL_BLOCK; ++c) {
+                if (y >= block.draw_start[c] && y < block.draw_end[c]) {
+                    row[c] = block.flat[c];
+                }
+            }
         }
     }
 }
@@ -489,8 +820,8 @@ void render_sprites(const Player &player, SpriteList &sprites, const Assets &ass
     }
     const double inverse_determinant = 1.0 / determinant;
     for (const Sprite *sprite : sprites) {
-        draw_sprite(*sprite, player, player_dir, inverse_determinant, view_of(*assets.get("sprite", sprite->texture_index)),
-                    pixels, z_buffer);
+        draw_sprite(*sprite, player, player_dir, inverse_determinant,
+                    view_of(*assets.get("sprite", sprite->texture_index)), pixels, z_buffer);
     }
 }
 

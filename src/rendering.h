@@ -3,7 +3,10 @@
 // Pixel (x, y) is entry y * 800 + x; the horizon is row 225. The depth buffer
 // holds, per column, the distance along the view direction of the wall drawn
 // there, or DEPTH_RESET where none was. Colour arithmetic is single precision,
-// geometry double precision, exactly where each pass says.
+// geometry double precision, exactly where each pass says. An image without
+// pixels is never read (what it would have drawn keeps its colour); a value
+// that would leave the int range saturates, so no camera, position or texture
+// size makes a pass read outside an image or run into undefined behaviour.
 #pragma once
 
 #include "assets.h"
@@ -19,6 +22,9 @@ inline constexpr int VIEW_HEIGHT = 450;
 inline constexpr int VIEW_PIXELS = VIEW_WIDTH * VIEW_HEIGHT;
 inline constexpr Colour BACKGROUND{24, 24, 24, 255};
 inline constexpr double DEPTH_RESET = DBL_MAX;
+
+// Sets all 360000 pixels of the view to one colour.
+void fill_view(Colour *pixels, Colour colour);
 
 struct RaycastHit {
     double dist;  // ray parameter where the ray enters the hit cell
@@ -36,6 +42,13 @@ RaycastHit cast_ray(const MapCell *map, Vec2 og, Vec2 dir);
 // (negative ones included), else 0.
 int32_t floor_texture_index(int32_t cell_x, int32_t cell_y);
 
+// For one axis of a floor row, x_0 = start and x_{k+1} = x_k + step summed in
+// double precision for k < 800, the code of each point for a floor texture
+// 2^size_log2 texels long: the texel coordinate in the low size_log2 bits
+// and the parity of the cell in the bit above. Every |x_k| must stay below
+// 2^29. The floor pass uses it for power-of-two textures.
+void floor_axis_codes(double start, double step, int size_log2, uint32_t *codes);
+
 // The textures of the floor pass: floor[i] floors the cells whose
 // floor_texture_index is i; the ceiling has one texture everywhere.
 struct FloorTextures {
@@ -45,7 +58,8 @@ struct FloorTextures {
 
 // Textured, fogged floor and ceiling with the white horizon band; writes every
 // pixel except those whose texture has no pixels. The map is not read: the
-// floor plane is endless.
+// floor plane is endless. The ceiling samples the floor's texel position,
+// masked again by the ceiling texture's own size.
 void raycast_floors(const Player &player, const MapCell *map, const Assets &assets, Colour *pixels);
 // The same pass with its textures given: world textures 0 and 1 are the
 // floor, world texture 0 the ceiling.

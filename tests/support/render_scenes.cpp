@@ -56,6 +56,17 @@ Image make_texture(int width, int height, uint32_t seed) {
 
 Image standard_texture() { return make_texture(64, 64, 1); }
 
+Image missing_look_texture() {
+    Image image = alloc_image(64, 64);
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            const bool magenta = ((x / 8) + (y / 8)) % 2 == 1;
+            put(image, x, y, magenta ? gc::Colour{255, 0, 255, 255} : gc::Colour{0, 0, 0, 255});
+        }
+    }
+    return image;
+}
+
 Image make_solid(int width, int height, gc::Colour colour) {
     Image image = alloc_image(width, height);
     for (int y = 0; y < height; ++y) {
@@ -68,7 +79,8 @@ Image make_solid(int width, int height, gc::Colour colour) {
 
 gc::Colour texel(const Image &image, int x, int y) {
     gc::Colour c;
-    std::memcpy(&c, static_cast<const unsigned char *>(image.data) + 4 * (static_cast<std::size_t>(y) * image.width + x),
+    std::memcpy(&c,
+                static_cast<const unsigned char *>(image.data) + 4 * (static_cast<std::size_t>(y) * image.width + x),
                 sizeof c);
     return c;
 }
@@ -76,6 +88,11 @@ gc::Colour texel(const Image &image, int x, int y) {
 gc::Player turned(gc::Player player, float angle) {
     player.dir = player.dir - angle;
     player.camera_plane = gc::rotate(player.camera_plane, -static_cast<double>(angle));
+    return player;
+}
+
+gc::Player walked(gc::Player player, double cells) {
+    player.pos = player.pos + gc::angle_to_cart(player.dir) * cells;
     return player;
 }
 

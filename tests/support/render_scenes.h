@@ -20,6 +20,9 @@ namespace render_scenes {
 Image make_texture(int width, int height, uint32_t seed);
 // The 64 x 64 texture the golden frames and the benchmarks draw with.
 Image standard_texture();
+// The look of the game's assets/missing.png: 64 x 64 texels in tiles of
+// 8 x 8, black and magenta.
+Image missing_look_texture();
 // Every texel the same colour.
 Image make_solid(int width, int height, gc::Colour colour);
 gc::Colour texel(const Image &image, int x, int y);
@@ -28,6 +31,8 @@ gc::Colour texel(const Image &image, int x, int y);
 // view, as the turning controls do it: dir decreases, the camera plane turns
 // with it.
 gc::Player turned(gc::Player player, float angle);
+// The player moved `cells` along its view direction.
+gc::Player walked(gc::Player player, double cells);
 // A camera at `pos` looking along `angle`, with the start camera's plane length.
 gc::Player camera(gc::Vec2 pos, float angle);
 

@@ -1,0 +1,244 @@
+// The optimised render passes against the straightforward reference renderer,
+// bit for bit, over camera poses and texture sizes picked to reach every path
+// of the fast code: power-of-two and other texture sizes, floor rows crossing
+// zero and powers of two, rounding ties in the floor stepping, coordinates too
+// far out for the fast path, textured and flat walls, rays from outside the
+// grid, and sprites near, far, behind, shifted and scaled.
+#include "frame.h"
+#include "level.h"
+#include "pixel_compare.h"
+#include "reference_renderer.h"
+#include "render_scenes.h"
+#include "rendering.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace gc {
+namespace {
+
+using render_scenes::camera;
+using render_scenes::same_pixels;
+using render_scenes::turned;
+
+Player with_plane(Player player, Vec2 plane) {
+    player.camera_plane = plane;
+    return player;
+}
+
+struct Pose {
+    const char *name;
+    Player player;
+};
+
+std::vector<Pose> poses() {
+    const Player start = start_player();
+    // Floor steps of 1.5 and 2.5 units of the last place at x near 2^28, from
+    // an odd number of units: rows 300 and 270 round ties to even.
+    const Player ties = with_plane(camera({268435456.375 + 0x1p-24, 5.5}, 0.0f), {200.0 / 16777216.0, 0.0});
+    return {
+        {"start", start},
+        {"turned_left", turned(start, -1.25f)},
+        {"walked_to_the_pickup", render_scenes::walked(turned(start, 2.6f), 1.0)},
+        {"wall_up_close", render_scenes::facing_wall_up_close()},
+        {"along_the_diagonal", camera({20.5, 25.5}, -2.356f)},
+        {"on_grid_lines", camera({4.0, 10.0}, 0.0f)},
+        {"towards_negative_x", camera({1.5, 28.5}, 3.1415927f)},
+        {"across_the_origin", camera({0.5, 0.5}, 2.4f)},
+        {"inside_a_wall", camera({15.5, 0.5}, 1.0f)},
+        {"far_outside", camera({1e12, -3e11}, 1.0f)},
+        {"large_coordinates", camera({-5e8, 7.25}, 0.3f)},
+        {"rounding_ties", ties},
+        {"tiny_plane", with_plane(start, {0.0, 1e-9})},
+        {"huge_plane", with_plane(start, {0.0, 40.0})},
+    };
+}
+
+// The start level with some walls textured (value 1) or drawn in the value-2
+// colour, and sprites in many situations besides the level's two.
+void furnish(render_scenes::Scene &scene) {
+    int n = 0;
+    for (MapCell &cell : scene.map) {
+        if (cell > 0) {
+            cell = static_cast<MapCell>(n % 3 == 0 ? 1 : n % 3 == 1 ? 2 : 3);
+            ++n;
+        }
+    }
+    scene.map[12 * MAP_WIDTH + 4] = 1;
+    scene.map[20 * MAP_WIDTH + 9] = 1;
+    scene.add_sprite({1.0, 6.0}, 0, 0.0, {1.0, 1.0});
+    scene.add_sprite({2.2, 6.4}, 1, 40.0, {0.5, 2.0});
+    scene.add_sprite({2.9999999, 6.0}, 2, 0.0, {1.0, 1.0});
+    scene.add_sprite({8.0, 14.0}, 3, -30.0, {1.5, 0.75});
+    scene.add_sprite({-4.0, 5.0}, 4, 0.0, {0.0, 0.0});
+    scene.add_sprite({6.0, 20.0}, 5, 10.0, {-1.0, 2.0});
+    scene.add_sprite({18.0, 22.0}, 6, 0.0, {1.0, 1.0});
+    scene.add_sprite({5.0, 6.0}, 7, 0.0, {1.0, 1.0});
+}
+
+void expect_same_frame(render_scenes::Scene &scene, const std::string &what) {
+    std::vector<Colour> expected(VIEW_PIXELS);
+    std::vector<double> expected_z(VIEW_WIDTH);
+    scene.rebuild_sprites();
+    reference::render_view(scene.world, scene.player, scene.assets, scene.sprites, expected.data(), expected_z.data());
+    const SpriteList expected_order = scene.sprites;
+    std::vector<double> expected_dist;
+    for (const Sprite *sprite : scene.sprites) {
+        expected_dist.push_back(sprite->player_dist);
+    }
+
+    std::vector<Colour> actual(VIEW_PIXELS);
+    std::vector<double> actual_z(VIEW_WIDTH);
+    scene.rebuild_sprites();
+    render_view(scene.world, scene.player, scene.assets, scene.sprites, actual.data(), actual_z.data());
+    EXPECT_TRUE(same_pixels(expected, actual)) << what;
+    EXPECT_EQ(actual_z, expected_z) << what;
+    EXPECT_EQ(scene.sprites, expected_order) << what;
+    std::vector<double> actual_dist;
+    for (const Sprite *sprite : scene.sprites) {
+        actual_dist.push_back(sprite->player_dist);
+    }
+    EXPECT_EQ(actual_dist, expected_dist) << what;
+}
+
+struct Size {
+    int width;
+    int height;
+};
+
+class FrameAgainstReference : public testing::TestWithParam<std::tuple<Pose, Size>> {};
+
+TEST_P(FrameAgainstReference, IsBitIdentical) {
+    const auto &[pose, size] = GetParam();
+    render_scenes::Scene scene;
+    furnish(scene);
+    scene.set_texture(render_scenes::make_texture(size.width, size.height, 11));
+    scene.player = pose.player;
+    expect_same_frame(scene, pose.name);
+}
+
+std::string frame_name(const testing::TestParamInfo<std::tuple<Pose, Size>> &info) {
+    const auto &[pose, size] = info.param;
+    return std::string(pose.name) + "_" + std::to_string(size.width) + "x" + std::to_string(size.height);
+}
+
+// Every pose with a power-of-two texture (the fast floor path) and with one
+// of another size (the plain path).
+INSTANTIATE_TEST_SUITE_P(Poses, FrameAgainstReference,
+                         testing::Combine(testing::ValuesIn(poses()), testing::Values(Size{64, 64}, Size{3, 5})),
+                         frame_name);
+
+// A few poses with textures of many shapes.
+INSTANTIATE_TEST_SUITE_P(Textures, FrameAgainstReference,
+                         testing::Combine(testing::Values(poses()[0], poses()[2], poses()[7]),
+                                          testing::Values(Size{1, 1}, Size{16, 8}, Size{2, 64}, Size{5, 3},
+                                                          Size{256, 4}, Size{1, 32})),
+                         frame_name);
+
+// Poses nobody picked by hand: random positions on and far off the map,
+// random view angles and camera planes of random length and handedness, with
+// a power-of-two texture (the integer floor stepping) and another size.
+TEST(FrameAgainstReference, RandomPosesAreBitIdentical) {
+    std::mt19937 random(20261222);
+    std::uniform_real_distribution<double> on_map(-2.0, 32.0);
+    std::uniform_real_distribution<double> far_off(-1e7, 1e7);
+    std::uniform_real_distribution<float> angle(-7.0f, 7.0f);
+    std::uniform_real_distribution<double> plane_length(0.05, 3.0);
+    for (int i = 0; i < 120; ++i) {
+        const bool far = i % 6 == 5;
+        Player player = camera({far ? far_off(random) : on_map(random), far ? far_off(random) : on_map(random)},
+                               angle(random));
+        const Vec2 view = angle_to_cart(player.dir);
+        const double length = plane_length(random) * (i % 2 == 0 ? 1.0 : -1.0);
+        player.camera_plane = Vec2{-view.y, view.x} * length;
+
+        render_scenes::Scene scene;
+        furnish(scene);
+        scene.player = player;
+        scene.set_texture(i % 3 == 0 ? render_scenes::make_texture(3, 5, 31) : render_scenes::standard_texture());
+        expect_same_frame(scene, "random pose " + std::to_string(i) + " at (" + std::to_string(player.pos.x) + ", " +
+                                     std::to_string(player.pos.y) + ") angle " + std::to_string(player.dir));
+    }
+}
+
+// Clears draw_floor_and_ceiling for the life of the guard.
+struct WithoutFloors {
+    WithoutFloors() { draw_floor_and_ceiling = false; }
+    ~WithoutFloors() { draw_floor_and_ceiling = true; }
+    WithoutFloors(const WithoutFloors &) = delete;
+    WithoutFloors &operator=(const WithoutFloors &) = delete;
+};
+
+TEST(FrameAgainstReference, WithoutFloorAndCeiling) {
+    const WithoutFloors without_floors;
+    render_scenes::Scene furnished;
+    furnish(furnished);
+    furnished.set_texture(render_scenes::standard_texture());
+    expect_same_frame(furnished, "start without floor and ceiling");
+
+    render_scenes::Scene level;
+    level.set_texture(render_scenes::standard_texture());
+    std::vector<Colour> pixels(VIEW_PIXELS);
+    std::vector<double> z_buffer(VIEW_WIDTH);
+    render_view(level.world, level.player, level.assets, level.sprites, pixels.data(), z_buffer.data());
+    // The start view's right half has no wall and no sprite.
+    for (int y : {0, 100, 224, 300, 449}) {
+        EXPECT_EQ(pixels[y * VIEW_WIDTH + 700], BACKGROUND) << "row " << y;
+    }
+    EXPECT_EQ(z_buffer[700], DEPTH_RESET);
+}
+
+TEST(FrameAgainstReference, WithAnEmptyImage) {
+    render_scenes::Scene scene;
+    furnish(scene);
+    expect_same_frame(scene, "start with an empty missing image");
+}
+
+struct FloorSet {
+    const char *name;
+    Size odd;
+    Size even;
+    Size ceiling;
+};
+
+class FloorTexturesAgainstReference : public testing::TestWithParam<std::tuple<Pose, FloorSet>> {};
+
+TEST_P(FloorTexturesAgainstReference, IsBitIdentical) {
+    const auto &[pose, set] = GetParam();
+    const Image odd = render_scenes::make_texture(set.odd.width, set.odd.height, 21);
+    const Image even = render_scenes::make_texture(set.even.width, set.even.height, 22);
+    const Image ceiling = render_scenes::make_texture(set.ceiling.width, set.ceiling.height, 23);
+    const reference::WorldTextures floor_lookup = [&](int32_t index) { return index == 1 ? &even : &odd; };
+    const reference::WorldTextures ceiling_lookup = [&](int32_t) { return &ceiling; };
+
+    std::vector<Colour> expected(VIEW_PIXELS, Colour{1, 2, 3, 4});
+    reference::raycast_floors(pose.player, floor_lookup, ceiling_lookup, expected.data());
+    std::vector<Colour> actual(VIEW_PIXELS, Colour{1, 2, 3, 4});
+    raycast_floors(pose.player, FloorTextures{{&odd, &even}, &ceiling}, actual.data());
+    EXPECT_TRUE(same_pixels(expected, actual)) << pose.name << ", " << set.name;
+    UnloadImage(odd);
+    UnloadImage(even);
+    UnloadImage(ceiling);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sets, FloorTexturesAgainstReference,
+    testing::Combine(testing::Values(poses()[0], poses()[1], poses()[7], poses()[11]),
+                     testing::Values(FloorSet{"two floors and a smaller ceiling", {16, 16}, {16, 16}, {4, 2}},
+                                     FloorSet{"two floors and a larger ceiling", {8, 4}, {8, 4}, {32, 64}},
+                                     FloorSet{"floors of different sizes", {8, 4}, {16, 16}, {3, 5}},
+                                     FloorSet{"floors of another shape", {3, 5}, {3, 5}, {3, 5}})),
+    [](const testing::TestParamInfo<std::tuple<Pose, FloorSet>> &info) {
+        std::string name = std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+        for (char &c : name) {
+            c = c == ' ' ? '_' : c;
+        }
+        return name;
+    });
+
+} // namespace
+} // namespace gc
