@@ -150,8 +150,8 @@ TEST(FrameAgainstReference, RandomPosesAreBitIdentical) {
     std::uniform_real_distribution<double> plane_length(0.05, 3.0);
     for (int i = 0; i < 120; ++i) {
         const bool far = i % 6 == 5;
-        Player player = camera({far ? far_off(random) : on_map(random), far ? far_off(random) : on_map(random)},
-                               angle(random));
+        Player player =
+            camera({far ? far_off(random) : on_map(random), far ? far_off(random) : on_map(random)}, angle(random));
         const Vec2 view = angle_to_cart(player.dir);
         const double length = plane_length(random) * (i % 2 == 0 ? 1.0 : -1.0);
         player.camera_plane = Vec2{-view.y, view.x} * length;
