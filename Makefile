@@ -4,14 +4,17 @@
 # through the CMake presets, which only redo what changed.
 
 JOBS ?= $(shell nproc)
+MAKEFLAGS += --no-print-directory
 CLANG_FORMAT ?= clang-format-14
 
 # The passes of `make test`, in this order; each one is a target below.
-TEST_PASSES := test-default
+TEST_PASSES := test-default asan test-fuzz
+# Seconds each fuzz target runs in `make test`.
+FUZZ_SECONDS ?= 25
 
 # The passes run one after the other; the builds use all cores themselves.
 .NOTPARALLEL:
-.PHONY: run test bench format asan deps build-default build-asan $(TEST_PASSES)
+.PHONY: run test bench format asan deps build-default build-asan build-fuzz $(TEST_PASSES)
 
 deps:
 	@scripts/install-deps.sh
@@ -24,6 +27,10 @@ build-asan: deps
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 
+build-fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+
 # The game finds its assets relative to the working directory: the repository root.
 run: build-default
 	./build/default/gridcaster
@@ -34,8 +41,14 @@ test: $(TEST_PASSES)
 test-default: build-default
 	ctest --preset default -j $(JOBS)
 
+# The same unit tests and scenarios built with AddressSanitizer and UBSan; any
+# report ends the program that made it and fails its test.
 asan: build-asan
 	ctest --preset asan -j $(JOBS)
+
+# Every libFuzzer target for FUZZ_SECONDS, all at once, from its seed corpus.
+test-fuzz: build-fuzz
+	fuzz/run_fuzzers.sh build/fuzz $(FUZZ_SECONDS)
 
 bench: build-default
 	@if [ -x build/default/gridcaster_bench ]; then \

@@ -29,7 +29,7 @@ namespace fuzz {
     } while (0)
 
 class Input {
-public:
+  public:
     Input(const uint8_t *data, std::size_t size) : data_(data), size_(size) {}
 
     uint8_t byte() { return size_ > 0 ? (--size_, *data_++) : 0; }
@@ -68,7 +68,7 @@ public:
 
     bool exhausted() const { return size_ == 0; }
 
-private:
+  private:
     double kind(unsigned k) {
         switch (k) {
         case 0:

@@ -20,7 +20,7 @@ e2e_is_running "$E2E_GAME_PID" || e2e_fail "the game ended while every key was h
 frame=$(awk 'BEGIN {printf "%.4f", 1 / 60}')
 burst=()
 for ((i = 0; i < ABUSE_SECONDS * 30; i++)); do
-    burst+=(keydown "${keys[@]}" sleep "$frame" keyup "${keys[@]}" sleep "$frame")
+    burst+=(keydown --delay 0 "${keys[@]}" sleep "$frame" keyup --delay 0 "${keys[@]}" sleep "$frame")
 done
 xdotool "${burst[@]}" || e2e_fail "xdotool could not play the key burst"
 e2e_is_running "$E2E_GAME_PID" || e2e_fail "the game ended during the key burst"

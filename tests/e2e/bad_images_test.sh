@@ -49,12 +49,16 @@ for entry in "${cases[@]}"; do
     make_image "$case"
     e2e_start_game -C "$workdir"
     e2e_wait_for_line "$E2E_CHECK_LINE"
-    # Some frames of walking and turning, so every renderer samples the image.
+    # From the start the wall cell (1, 5) fills the left of the view, flat
+    # magenta whatever the image: the view is being drawn.
+    e2e_wait_region_colour 100 300 400 300 "255 0 255"
+    e2e_screenshot "$case-start.png"
+    # Some frames of walking and turning, so every renderer samples the image;
+    # the view keeps being drawn and follows the player.
     e2e_hold_keys 0.3 w d
-    e2e_screenshot "$case.png"
-    # The level's walls are flat magenta whatever the image: the view is drawn.
-    e2e_region_colours "$case.png" 0 0 1600 900 | grep -qx "255 0 255" ||
-        e2e_fail "[$case] the window shows no wall: the view is not being drawn"
+    e2e_screenshot "$case-moved.png"
+    changed=$(e2e_region_difference "$case-start.png" "$case-moved.png" 0 0 1000 900)
+    ((changed > 10000)) || e2e_fail "[$case] the view did not follow the player: $changed pixels changed"
     e2e_stop 0
     play_lines=$(e2e_expect_system_stdout "$case")
     e2e_expect_eq "$play_lines" 0 "[$case] lines printed during play"

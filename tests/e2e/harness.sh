@@ -113,7 +113,10 @@ e2e_start_watchdog() {
 e2e_start_xvfb() {
     local display_file="$E2E_DIR/xvfb.display" i display=""
     # -displayfd makes Xvfb take the first free display and report it.
-    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$display_file" </dev/null >"$E2E_DIR/xvfb.log" 2>&1 &
+    # -noreset: by default the server resets whenever its last client leaves
+    # (an xdotool call, say), and a game connecting during that reset is
+    # dropped; SDL then falls back to an offscreen driver, with no window.
+    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$display_file" </dev/null >"$E2E_DIR/xvfb.log" 2>&1 &
     E2E_XVFB_PID=$!
     for ((i = 0; i < E2E_WAIT_SECONDS * 10; i++)); do
         display=$(head -n 1 "$display_file" 2>/dev/null)

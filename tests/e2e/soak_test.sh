@@ -4,19 +4,20 @@
 # strafe and toggle the minimap, for SOAK_SECONDS (default 60). The game must
 # not crash, every line it prints must be one of its own, and its resident
 # memory after the warm-up must stay flat: VmRSS, sampled after every key
-# pattern, may not rise more than SOAK_RSS_TOLERANCE_KB (default 8 MiB;
-# 320 MiB for a sanitizer build, whose allocator keeps up to 256 MiB of freed
-# memory in quarantine) above the level it had when the warm-up ended.
+# pattern, may not rise more than SOAK_RSS_TOLERANCE_KB (default 4 MiB)
+# above the level it had when the warm-up (a sixth of the run, at least 5 s)
+# ended.
 SOAK_SECONDS=${SOAK_SECONDS:-60}
 E2E_MAX_SECONDS=${E2E_MAX_SECONDS:-$((SOAK_SECONDS + 60))}
 source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/system_lines.sh"
 e2e_init "$@"
 
-if grep -q "AddressSanitizer" "$E2E_GAME"; then
-    tolerance_kb=${SOAK_RSS_TOLERANCE_KB:-$((320 * 1024))}
-else
-    tolerance_kb=${SOAK_RSS_TOLERANCE_KB:-$((8 * 1024))}
+tolerance_kb=${SOAK_RSS_TOLERANCE_KB:-$((4 * 1024))}
+if grep -q "__asan_init" "$E2E_GAME"; then
+    # AddressSanitizer keeps freed memory in quarantine (256 MiB by default)
+    # before reusing it; a small one lets the resident memory settle.
+    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=4"
 fi
 warm_up=$((SOAK_SECONDS / 6 > 5 ? SOAK_SECONDS / 6 : 5))
 start=""
@@ -41,28 +42,33 @@ step() {
             "(tolerance $tolerance_kb kB)"
 }
 
-# Every kind of input once, walking most of the time, so that the player ends
-# up far outside the map and keeps going.
+# Every kind of input once. The turns cancel out and walking forwards
+# dominates, so each round carries the player some 15 cells further on.
 round() {
-    step 0.4 w d                   # walk while turning towards +y, away from the walls
-    step 1.5 w                     # walk
-    step 0.15 space                # fire (only the pistol prints)
-    step 0.15 "$E2E_KEY_RIGHT_ALT" # minimap on
-    step 0.6 w "$E2E_KEY_LEFT_ALT" a
-    step 0.8 a                     # spin
-    step 0.15 "$E2E_KEY_RIGHT_ALT" # minimap off
-    step 0.8 d                     # spin back
-    step 1.0 w s                   # S wins: walk backwards
-    step 0.3 "$E2E_KEY_LEFT_ALT" d # strafe
+    step 2.0 w                         # walk
+    step 0.15 space                    # fire (only the pistol prints)
+    step 0.15 "$E2E_KEY_RIGHT_ALT"     # minimap on
+    step 0.6 w "$E2E_KEY_LEFT_ALT" a   # forwards and to the left
+    step 0.8 a                         # spin one way
+    step 0.15 "$E2E_KEY_RIGHT_ALT"     # minimap off
+    step 0.8 d                         # and back
+    step 0.6 w "$E2E_KEY_LEFT_ALT" d   # forwards and to the right
+    step 0.4 w s                       # S wins: a step back
 }
 
 e2e_start_game
 e2e_wait_for_line "$E2E_CHECK_LINE"
+[ "$(readlink "/proc/$E2E_GAME_PID/exe")" = "$E2E_GAME" ] ||
+    e2e_fail "process $E2E_GAME_PID is not the game, its memory would not be the game's"
 start=$SECONDS
-# Backwards and to the right, over the pickup at (5, 7): from then on the
-# player holds the pistol and every shot prints a line.
+# Backwards and to the right, over the pickup at (5, 7) at 60 frames a second:
+# from then on every shot prints a line. (Walking distances grow with the
+# frame time, so a slower build may miss the pickup; the checks hold anyway.)
 step 0.3 s
 step 0.3 "$E2E_KEY_LEFT_ALT" d
+# Turn towards +y: the rounds then walk out through the open bottom of the
+# map and on, ever further away.
+step 0.4 d
 rounds=0
 while ((SECONDS - start < SOAK_SECONDS)); do
     round
