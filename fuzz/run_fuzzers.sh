@@ -31,6 +31,7 @@ for t in "${targets[@]}"; do
 done
 
 failed=0
+passed=0
 for i in "${!targets[@]}"; do
   t=${targets[$i]}
   status=0
@@ -38,10 +39,12 @@ for i in "${!targets[@]}"; do
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/$t.log" | tail -n 1)
   if [ "$status" -eq 0 ]; then
     echo "fuzz: $t: ${runs:-?} executions in ${seconds} s, no finding"
+    passed=$((passed + 1))
   else
-    failed=1
+    failed=$((failed + 1))
     echo "fuzz: $t: FAILED (exit status $status) after ${runs:-?} executions; input kept in $findings" >&2
     grep -E 'ERROR|runtime error|property failed|SUMMARY|Test unit written' "$work/$t.log" | head -n 20 >&2 || true
   fi
 done
-exit "$failed"
+echo "fuzz: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
