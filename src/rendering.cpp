@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace gc {
 
 namespace {
@@ -110,12 +114,33 @@ void fill_fog_table(FogTable &table, float t) {
     }
     // A finite weight gives no NaN, so clamping and truncating in this order
     // matches fog_channel.
+#ifdef __SSE2__
+    // A table is filled for every floor row of every frame. minps and maxps
+    // answer exactly the comparisons below, and levels already clamped to a
+    // byte pass the saturating packs unchanged.
+    const __m128 weight = _mm_set1_ps(t);
+    const __m128 top = _mm_set1_ps(255.0f);
+    const __m128 bottom = _mm_setzero_ps();
+    for (int c = 0; c < 256; c += 16) {
+        __m128i levels[4];
+        for (int i = 0; i < 4; ++i) {
+            const __m128 value = _mm_loadu_ps(CHANNEL_FRACTIONS.value + c + 4 * i);
+            const __m128 rest = _mm_loadu_ps(CHANNEL_FRACTIONS.rest + c + 4 * i);
+            const __m128 shaded = _mm_mul_ps(_mm_add_ps(value, _mm_mul_ps(rest, weight)), top);
+            levels[i] = _mm_cvttps_epi32(_mm_max_ps(_mm_min_ps(shaded, top), bottom));
+        }
+        const __m128i bytes =
+            _mm_packus_epi16(_mm_packs_epi32(levels[0], levels[1]), _mm_packs_epi32(levels[2], levels[3]));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(table.level + c), bytes);
+    }
+#else
     for (int c = 0; c < 256; ++c) {
         float shaded = (CHANNEL_FRACTIONS.value[c] + CHANNEL_FRACTIONS.rest[c] * t) * 255.0f;
         shaded = shaded < 255.0f ? shaded : 255.0f;
         shaded = shaded > 0.0f ? shaded : 0.0f;
         table.level[c] = static_cast<uint8_t>(static_cast<int>(shaded));
     }
+#endif
 }
 
 bool fog_table_is_white(const FogTable &table) {
