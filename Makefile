@@ -51,11 +51,7 @@ test-fuzz: build-fuzz
 	fuzz/run_fuzzers.sh build/fuzz $(FUZZ_SECONDS)
 
 bench: build-default
-	@if [ -x build/default/gridcaster_bench ]; then \
-		build/default/gridcaster_bench; \
-	else \
-		echo "make bench: no build/default/gridcaster_bench has been built"; \
-	fi
+	build/default/gridcaster_bench
 
 format:
 	find $(wildcard src tests bench fuzz) \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 -r $(CLANG_FORMAT) -i
