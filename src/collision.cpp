@@ -36,8 +36,8 @@ int cell_coordinate(double coordinate) {
 
 void draw_debug_rect(Rect r) {
     constexpr float SCALE = MINIMAP_PIXELS_PER_CELL;
-    DrawRectangle(to_window_pixel(r.x * SCALE), to_window_pixel(r.y * SCALE), to_window_pixel(r.w * SCALE),
-                  to_window_pixel(r.h * SCALE), DEBUG_COLOUR);
+    DrawRectangle(truncate_saturated(r.x * SCALE), truncate_saturated(r.y * SCALE), truncate_saturated(r.w * SCALE),
+                  truncate_saturated(r.h * SCALE), DEBUG_COLOUR);
 }
 
 } // namespace

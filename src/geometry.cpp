@@ -5,7 +5,20 @@
 
 namespace gc {
 
-IntPair truncate_to_ints(Vec2 v) { return {static_cast<int32_t>(v.x), static_cast<int32_t>(v.y)}; }
+int32_t truncate_saturated(double value) {
+    if (value >= 2147483648.0) {
+        return INT32_MAX;
+    }
+    if (value <= -2147483649.0) {
+        return INT32_MIN;
+    }
+    if (value != value) {
+        return 0;
+    }
+    return static_cast<int32_t>(value);
+}
+
+IntPair truncate_to_ints(Vec2 v) { return {truncate_saturated(v.x), truncate_saturated(v.y)}; }
 
 bool Rect::contains(Vec2 point) const {
     const float px = static_cast<float>(point.x);

@@ -26,7 +26,13 @@ constexpr Vec2 operator-(Vec2 a) { return {-a.x, -a.y}; }
 constexpr Vec2 &operator+=(Vec2 &a, Vec2 b) { return a = a + b; }
 constexpr bool operator==(Vec2 a, Vec2 b) { return a.x == b.x && a.y == b.y; }
 
-// A Vec2 narrowed to two ints, each component truncated toward zero.
+// Truncates toward zero. Values beyond the int range saturate at its bounds
+// and NaN gives 0, where a plain conversion would be undefined (bodies may
+// wander arbitrarily far off the map); inside the range the answer is the
+// plain conversion's.
+int32_t truncate_saturated(double value);
+
+// A Vec2 narrowed to two ints, each component by truncate_saturated.
 struct IntPair {
     int32_t x;
     int32_t y;

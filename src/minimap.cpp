@@ -4,9 +4,6 @@
 
 #include <raylib.h>
 
-#include <cmath>
-#include <limits>
-
 namespace gc {
 
 namespace {
@@ -16,25 +13,7 @@ constexpr Color MARKER_COLOUR{255, 255, 0, 255};
 constexpr Color VIEW_LINE_COLOUR{0, 255, 0, 255};
 constexpr Color PLANE_LINE_COLOUR{255, 255, 0, 255};
 
-IntPair to_window_pixels(Vec2 scaled) { return {to_window_pixel(scaled.x), to_window_pixel(scaled.y)}; }
-
 } // namespace
-
-int to_window_pixel(double scaled) {
-    constexpr double LOWEST = static_cast<double>(std::numeric_limits<int>::min());
-    // INT_MAX + 1 is exact in double; anything below it truncates into range.
-    constexpr double BEYOND_HIGHEST = -LOWEST;
-    if (std::isnan(scaled)) {
-        return 0;
-    }
-    if (scaled <= LOWEST) {
-        return std::numeric_limits<int>::min();
-    }
-    if (scaled >= BEYOND_HIGHEST) {
-        return std::numeric_limits<int>::max();
-    }
-    return static_cast<int>(scaled);
-}
 
 void toggle_minimap() {
     if (IsKeyPressed(KEY_CODE_RIGHT_ALT)) {
@@ -53,18 +32,18 @@ void draw_minimap_overlay(const World &world, const Player &player) {
     }
     const Vec2 p = player.pos * static_cast<double>(CELL);
     // Not centred on the player: the corner sits at the truncated position.
-    const IntPair marker = to_window_pixels({p.x - 0.1, p.y - 0.1});
+    const IntPair marker = truncate_to_ints({p.x - 0.1, p.y - 0.1});
     DrawRectangle(marker.x, marker.y, 10, 10, MARKER_COLOUR);
 
     const Vec2 forward = angle_to_cart(player.dir);
-    const IntPair origin = to_window_pixels(p);
-    const IntPair next = to_window_pixels(p + forward * 100.0);
+    const IntPair origin = truncate_to_ints(p);
+    const IntPair next = truncate_to_ints(p + forward * 100.0);
     DrawLine(origin.x, origin.y, next.x, next.y, VIEW_LINE_COLOUR);
 
     // The camera-plane line starts from the already truncated middle point.
-    const IntPair middle = to_window_pixels(p + forward * 50.0);
+    const IntPair middle = truncate_to_ints(p + forward * 50.0);
     const Vec2 middle_wide{static_cast<double>(middle.x), static_cast<double>(middle.y)};
-    const IntPair left = to_window_pixels(middle_wide + player.camera_plane * 50.0);
+    const IntPair left = truncate_to_ints(middle_wide + player.camera_plane * 50.0);
     DrawLine(middle.x, middle.y, left.x, left.y, PLANE_LINE_COLOUR);
 }
 

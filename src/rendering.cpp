@@ -46,22 +46,6 @@ constexpr Colour OPAQUE_WHITE{255, 255, 255, 255};
 constexpr Colour WALL_VALUE_2{255, 100, 100, 255};
 constexpr Colour WALL_OTHER{255, 0, 255, 255};
 
-// Truncates toward zero. Values beyond the int range saturate and NaN gives
-// 0, where a plain conversion would be undefined; inside the range the answer
-// is the plain conversion's.
-int32_t truncate_saturated(double value) {
-    if (value >= 2147483648.0) {
-        return INT32_MAX;
-    }
-    if (value <= -2147483649.0) {
-        return INT32_MIN;
-    }
-    if (value != value) {
-        return 0;
-    }
-    return static_cast<int32_t>(value);
-}
-
 // ---- Distance fog ----
 
 float fog_weight(double distance) { return static_cast<float>(distance / FOG_DISTANCE); }

@@ -147,10 +147,38 @@ TEST(VectorHelpers, LerpOneScalarForAllComponents) {
     EXPECT_EQ(lerp(Vec2{0.0, 10.0}, Vec2{10.0, 20.0}, 0.25), (Vec2{2.5, 12.5}));
 }
 
-TEST(VectorHelpers, TruncationTowardZero) {
+TEST(Truncation, TowardZeroAndSaturatingAtTheIntRange) {
+    constexpr int MAX = std::numeric_limits<int>::max();
+    constexpr int MIN = std::numeric_limits<int>::min();
+    struct Case {
+        double value;
+        int pixel;
+        const char *why;
+    };
+    const Case cases[] = {
+        {1.9, 1, "truncation, not rounding"},
+        {-1.9, -1, "toward zero for negatives"},
+        {2147483647.9, MAX, "truncates onto the top of the range"},
+        {2147483648.0, MAX, "first value beyond the range"},
+        {-2147483648.9, MIN, "truncates onto the bottom of the range"},
+        {-2147483649.0, MIN, "below the range"},
+        {std::numeric_limits<double>::infinity(), MAX, "infinity"},
+        {-std::numeric_limits<double>::infinity(), MIN, "minus infinity"},
+        {std::nan(""), 0, "NaN"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(truncate_saturated(c.value), c.pixel);
+    }
+}
+
+TEST(Truncation, VectorComponentsEachSaturate) {
     const IntPair p = truncate_to_ints({-2.7, 2.7});
     EXPECT_EQ(p.x, -2);
     EXPECT_EQ(p.y, 2);
+    const IntPair far = truncate_to_ints({1e300, NaN});
+    EXPECT_EQ(far.x, std::numeric_limits<int>::max());
+    EXPECT_EQ(far.y, 0);
 }
 
 } // namespace

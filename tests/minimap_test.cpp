@@ -120,31 +120,6 @@ TEST_F(Minimap, PlayerFarOffTheMapSaturatesTheDrawingCoordinates) {
     EXPECT_EQ(raylib_double::rectangles()[1].y, 99);
 }
 
-TEST(WindowPixel, TruncatesTowardZeroAndSaturates) {
-    constexpr int MAX = std::numeric_limits<int>::max();
-    constexpr int MIN = std::numeric_limits<int>::min();
-    struct Case {
-        double scaled;
-        int pixel;
-        const char *why;
-    };
-    const Case cases[] = {
-        {1.9, 1, "truncation, not rounding"},
-        {-1.9, -1, "toward zero for negatives"},
-        {2147483647.9, MAX, "truncates onto the top of the range"},
-        {2147483648.0, MAX, "first value beyond the range"},
-        {-2147483648.9, MIN, "truncates onto the bottom of the range"},
-        {-2147483649.0, MIN, "below the range"},
-        {std::numeric_limits<double>::infinity(), MAX, "infinity"},
-        {-std::numeric_limits<double>::infinity(), MIN, "minus infinity"},
-        {std::nan(""), 0, "NaN"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.why);
-        EXPECT_EQ(to_window_pixel(c.scaled), c.pixel);
-    }
-}
-
 TEST_F(Minimap, RightAltTogglesOncePerPress) {
     EXPECT_FALSE(draw_minimap);
     raylib_double::press_key(KEY_CODE_RIGHT_ALT);
