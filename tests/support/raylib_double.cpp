@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 #include <set>
+#include <sstream>
 
 namespace {
 
@@ -14,6 +15,7 @@ struct State {
     std::set<int> pressed;
     std::vector<raylib_double::RectangleCall> rectangles;
     std::vector<raylib_double::LineCall> lines;
+    std::vector<std::string> call_log;
     std::optional<Image> next_image;
     std::vector<std::string> loaded_paths;
     int image_format_calls = 0;
@@ -37,6 +39,24 @@ int bytes_per_pixel(int format) {
     default:
         return 0;
     }
+}
+
+std::string colour_text(Color c) {
+    std::ostringstream out;
+    out << static_cast<int>(c.r) << ' ' << static_cast<int>(c.g) << ' ' << static_cast<int>(c.b) << ' '
+        << static_cast<int>(c.a);
+    return out.str();
+}
+
+void log_call(const std::string &line) { state().call_log.push_back(line); }
+
+// FNV-1a over the texture's bytes: the log says whether two uploads were the same picture.
+uint64_t fnv1a(const unsigned char *bytes, std::size_t size) {
+    uint64_t hash = 14695981039346656037ull;
+    for (std::size_t i = 0; i < size; ++i) {
+        hash = (hash ^ bytes[i]) * 1099511628211ull;
+    }
+    return hash;
 }
 
 Image copy_image(const Image &image) {
@@ -67,6 +87,8 @@ void release_key(int key) {
     state().pressed.erase(key);
 }
 void next_frame() { state().pressed.clear(); }
+const std::vector<std::string> &call_log() { return state().call_log; }
+void clear_call_log() { state().call_log.clear(); }
 const std::vector<RectangleCall> &rectangles() { return state().rectangles; }
 const std::vector<LineCall> &lines() { return state().lines; }
 void clear_drawing() {
@@ -96,10 +118,40 @@ bool IsKeyPressed(int key) { return state().pressed.count(key) != 0; }
 
 void DrawRectangle(int x, int y, int width, int height, Color color) {
     state().rectangles.push_back({x, y, width, height, color});
+    std::ostringstream out;
+    out << "DrawRectangle " << x << ' ' << y << ' ' << width << ' ' << height << ' ' << colour_text(color);
+    log_call(out.str());
 }
 
 void DrawLine(int startPosX, int startPosY, int endPosX, int endPosY, Color color) {
     state().lines.push_back({startPosX, startPosY, endPosX, endPosY, color});
+    std::ostringstream out;
+    out << "DrawLine " << startPosX << ' ' << startPosY << ' ' << endPosX << ' ' << endPosY << ' ' << colour_text(color);
+    log_call(out.str());
+}
+
+void BeginDrawing() { log_call("BeginDrawing"); }
+void EndDrawing() { log_call("EndDrawing"); }
+void ClearBackground(Color color) { log_call("ClearBackground " + colour_text(color)); }
+
+// The double's texture has no storage: the call log keeps the size and a hash
+// of what was uploaded, which is all a test can compare.
+void UpdateTexture(Texture2D texture, const void *pixels) {
+    const std::size_t size = static_cast<std::size_t>(texture.width) * texture.height * 4;
+    std::ostringstream out;
+    out << "UpdateTexture " << texture.width << 'x' << texture.height << ' ' << std::hex
+        << fnv1a(static_cast<const unsigned char *>(pixels), size);
+    log_call(out.str());
+}
+
+void DrawTextureNPatch(Texture2D texture, NPatchInfo info, Rectangle dest, Vector2 origin, float rotation, Color tint) {
+    std::ostringstream out;
+    out << "DrawTextureNPatch " << texture.width << 'x' << texture.height << " source " << info.source.x << ' '
+        << info.source.y << ' ' << info.source.width << ' ' << info.source.height << " borders " << info.left << ' '
+        << info.top << ' ' << info.right << ' ' << info.bottom << " layout " << info.layout << " dest " << dest.x
+        << ' ' << dest.y << ' ' << dest.width << ' ' << dest.height << " origin " << origin.x << ' ' << origin.y
+        << " rotation " << rotation << " tint " << colour_text(tint);
+    log_call(out.str());
 }
 
 Image LoadImage(const char *fileName) {

@@ -38,6 +38,12 @@ void release_key(int key);
 // A new frame: keys stay held but no longer count as pressed.
 void next_frame();
 
+// Every drawing call the program's frame makes (BeginDrawing, EndDrawing,
+// ClearBackground, UpdateTexture with a hash of the pixels, DrawTextureNPatch,
+// DrawRectangle, DrawLine), one line of text each, in call order.
+const std::vector<std::string> &call_log();
+void clear_call_log();
+
 const std::vector<RectangleCall> &rectangles();
 const std::vector<LineCall> &lines();
 void clear_drawing();

@@ -1,0 +1,172 @@
+// A scripted play-through of the start level, with a follower added, run
+// frame by frame as the program runs it, with every raylib drawing call and
+// every printed line written to a log. The log must equal the one recorded in
+// tests/golden/playthrough_calls.txt: the window's pixels (as hashes of the
+// uploads) and the order and arguments of every drawing call stay exactly as
+// they are. GRIDCASTER_REGENERATE_GOLDENS=1 rewrites the file instead.
+#include "controls.h"
+#include "frame.h"
+#include "level.h"
+#include "minimap.h"
+#include "raylib_double.h"
+#include "render_scenes.h"
+#include "rendering.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace gc {
+namespace {
+
+struct ScriptStep {
+    int frames;
+    float frame_time;
+    std::vector<int> held;
+    std::vector<int> pressed; // on the step's first frame
+};
+
+// Frame times of 1/60 and 1/30 s keep every move under half a cell.
+const std::vector<ScriptStep> SCRIPT = {
+    {3, 1.0f / 60.0f, {}, {}},
+    {1, 1.0f / 60.0f, {}, {KEY_CODE_RIGHT_ALT}}, // minimap on
+    {12, 1.0f / 60.0f, {KEY_CODE_S}, {}},        // walking under the minimap
+    {4, 1.0f / 60.0f, {KEY_CODE_LEFT_ALT, KEY_CODE_D}, {}}, // strafing under the minimap
+    {1, 1.0f / 60.0f, {}, {KEY_CODE_RIGHT_ALT}}, // minimap off
+    {1, 1.0f / 60.0f, {}, {KEY_CODE_SPACE}},     // no gun yet
+    {50, 1.0f / 60.0f, {KEY_CODE_S}, {}},
+    {30, 1.0f / 60.0f, {KEY_CODE_LEFT_ALT, KEY_CODE_D}, {}}, // strafing onto the pickup
+    {10, 1.0f / 60.0f, {}, {KEY_CODE_SPACE}},
+    {8, 1.0f / 30.0f, {KEY_CODE_A}, {}},
+    {2, 1.0f / 30.0f, {}, {KEY_CODE_SPACE}},
+    {12, 1.0f / 30.0f, {KEY_CODE_W, KEY_CODE_LEFT_ALT, KEY_CODE_A}, {}},
+    {1, 1.0f / 60.0f, {}, {KEY_CODE_RIGHT_ALT}},
+    {6, 1.0f / 60.0f, {KEY_CODE_W, KEY_CODE_S}, {KEY_CODE_SPACE}},
+};
+
+std::string golden_path() { return std::string(GOLDEN_DIR) + "/playthrough_calls.txt"; }
+
+std::vector<std::string> read_lines(const std::string &path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line)) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+void append_printed(std::vector<std::string> &log, const std::string &printed) {
+    std::istringstream lines(printed);
+    std::string line;
+    while (std::getline(lines, line)) {
+        log.push_back("stdout " + line);
+    }
+}
+
+std::vector<std::string> play_through() {
+    raylib_double::reset();
+    time = 0;
+    draw_minimap = false;
+    draw_floor_and_ceiling = true;
+
+    std::vector<MapCell> map(MAP_CELLS, 0);
+    World world{map.data(), {}};
+    build_level_walls(world.map);
+    Player player = start_player();
+    EntityList entities;
+    add_level_entities(entities);
+    entities.push_back(Entity{new_sprite(2, 0.0, {1.0, 1.0}), {8.0, 12.0}, FOLLOWER, new_body(1.0, 1.0), false});
+    SpriteList sprites;
+    Assets assets;
+    assets.missing = render_scenes::standard_texture();
+    std::vector<Colour> pixels(VIEW_PIXELS);
+    std::vector<double> z_buffer(VIEW_WIDTH);
+    const Texture tex{1, VIEW_WIDTH, VIEW_HEIGHT, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8};
+    const NPatchInfo patch{{0, 0, VIEW_WIDTH, VIEW_HEIGHT}, 0, 0, 0, 0, NPATCH_NINE_PATCH};
+
+    std::vector<std::string> log;
+    int frame = 0;
+    for (const ScriptStep &step : SCRIPT) {
+        for (int k = 0; k < step.frames; ++k) {
+            raylib_double::set_frame_time(step.frame_time);
+            for (const int key : step.held) {
+                raylib_double::hold_key(key);
+            }
+            if (k == 0) {
+                for (const int key : step.pressed) {
+                    raylib_double::press_key(key);
+                }
+            }
+            raylib_double::clear_call_log();
+            testing::internal::CaptureStdout();
+
+            time += 1;
+            rebuild_sprite_list(entities, sprites);
+            BeginDrawing();
+            ClearBackground(Color{24, 24, 24, 255});
+            render_view(world, player, assets, sprites, pixels.data(), z_buffer.data());
+            UpdateTexture(tex, pixels.data());
+            if (!draw_minimap) {
+                DrawTextureNPatch(tex, patch, {0, 0, 1600, 900}, {0, 0}, 0.0f, WHITE);
+            } else {
+                draw_minimap_overlay(world, player);
+            }
+            EndDrawing();
+            step_simulation(world, entities, player);
+
+            const std::string printed = testing::internal::GetCapturedStdout();
+            log.push_back("frame " + std::to_string(frame++));
+            log.insert(log.end(), raylib_double::call_log().begin(), raylib_double::call_log().end());
+            append_printed(log, printed);
+            raylib_double::next_frame();
+            for (const int key : step.held) {
+                raylib_double::release_key(key);
+            }
+            for (const int key : step.pressed) {
+                raylib_double::release_key(key);
+            }
+        }
+    }
+    UnloadImage(assets.missing);
+    return log;
+}
+
+TEST(FrameCalls, ScriptedPlayThroughDrawsAndPrintsExactlyAsRecorded) {
+    const std::vector<std::string> log = play_through();
+    if (std::getenv("GRIDCASTER_REGENERATE_GOLDENS") != nullptr) {
+        std::ofstream out(golden_path());
+        for (const std::string &line : log) {
+            out << line << '\n';
+        }
+        GTEST_SKIP() << "rewrote " << golden_path();
+    }
+    const std::vector<std::string> expected = read_lines(golden_path());
+    ASSERT_FALSE(expected.empty()) << "no recorded log at " << golden_path();
+    for (std::size_t i = 0; i < expected.size() && i < log.size(); ++i) {
+        ASSERT_EQ(log[i], expected[i]) << "line " << i + 1 << " of " << golden_path();
+    }
+    EXPECT_EQ(log.size(), expected.size());
+}
+
+TEST(FrameCalls, PlayThroughCollectsThePickupAndFires) {
+    const std::vector<std::string> log = play_through();
+    std::vector<std::string> printed;
+    for (const std::string &line : log) {
+        if (line.rfind("stdout ", 0) == 0) {
+            printed.push_back(line.substr(7));
+        }
+    }
+    ASSERT_GE(printed.size(), 2u);
+    EXPECT_EQ(printed.front(), "TODO: implement picking up items.");
+    for (std::size_t i = 1; i < printed.size(); ++i) {
+        EXPECT_TRUE(printed[i] == "Raycast hits" || printed[i] == "Raycast MISSES") << printed[i];
+    }
+}
+
+} // namespace
+} // namespace gc
