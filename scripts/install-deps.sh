@@ -13,7 +13,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   libsdl2-dev libgl1-mesa-dev libgl1-mesa-dri
   xvfb xdotool x11-utils x11-apps imagemagick faketime
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev clang-format-14
 )
 
 as_root() {
@@ -69,12 +69,25 @@ apt-get "${apt_opts[@]}" -qq update
 src="$cache/raylib/src"
 rm -rf "$src"
 mkdir -p "$src"
-(cd "$src" && apt-get "${apt_opts[@]}" -qq source --download-only raylib && dpkg-source -x --no-check ./raylib_*.dsc tree >/dev/null)
+(cd "$src" && apt-get "${apt_opts[@]}" -qq source --download-only raylib)
 
-echo "install-deps: building raylib"
-cmake -S "$src/tree" -B "$cache/raylib/build" -DPLATFORM=SDL -DBUILD_EXAMPLES=OFF \
+# The unpacking and the build are long and loud, so their output goes to a log
+# that a failure shows the end of, instead of burying the other messages.
+log="$cache/raylib/build.log"
+: >"$log"
+logged() {
+  "$@" >>"$log" 2>&1 && return 0
+  local status=$?
+  echo "install-deps: '$*' failed (exit status $status); the end of $log:" >&2
+  tail -n 40 "$log" >&2
+  exit "$status"
+}
+
+echo "install-deps: building raylib (output in $log)"
+(cd "$src" && logged dpkg-source -x --no-check ./raylib_*.dsc tree)
+logged cmake -S "$src/tree" -B "$cache/raylib/build" -DPLATFORM=SDL -DBUILD_EXAMPLES=OFF \
   -DBUILD_SHARED_LIBS=OFF -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$raylib_prefix" \
-  -DCMAKE_POSITION_INDEPENDENT_CODE=ON >/dev/null
-cmake --build "$cache/raylib/build" -j "$(nproc)" >/dev/null
-cmake --install "$cache/raylib/build" >/dev/null
+  -DCMAKE_POSITION_INDEPENDENT_CODE=ON
+logged cmake --build "$cache/raylib/build" -j "$(nproc)"
+logged cmake --install "$cache/raylib/build"
 echo "install-deps: raylib installed in $raylib_prefix"
