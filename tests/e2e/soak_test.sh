@@ -14,9 +14,11 @@ source "$(dirname "${BASH_SOURCE[0]}")/system_lines.sh"
 e2e_init "$@"
 
 tolerance_kb=${SOAK_RSS_TOLERANCE_KB:-$((4 * 1024))}
-if grep -q "__asan_init" "$E2E_GAME"; then
+if [ "${E2E_SANITIZED:-0}" = 1 ]; then
     # AddressSanitizer keeps freed memory in quarantine (256 MiB by default)
-    # before reusing it; a small one lets the resident memory settle.
+    # before reusing it; a small one lets the resident memory settle. ctest
+    # sets E2E_SANITIZED for the sanitizer build; a direct run of that build
+    # needs it too.
     export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=4"
 fi
 warm_up=$((SOAK_SECONDS / 6 > 5 ? SOAK_SECONDS / 6 : 5))
