@@ -45,29 +45,6 @@ void warn_unusable_image(const char *path, const char *why) {
                  where);
 }
 
-Image load_rgba_image(const char *path) {
-    Image image = LoadImage(path);
-    if (image.data == nullptr || image.width <= 0 || image.height <= 0) {
-        warn_unusable_image(path, "could not be read as an image");
-        if (image.data != nullptr) {
-            UnloadImage(image);
-        }
-        return Image{};
-    }
-    // The renderers read four bytes per texel.
-    if (image.format != PIXELFORMAT_UNCOMPRESSED_R8G8B8A8) {
-        ImageFormat(&image, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8);
-        if (image.data == nullptr || image.format != PIXELFORMAT_UNCOMPRESSED_R8G8B8A8) {
-            warn_unusable_image(path, "could not be converted to 32-bit RGBA");
-            if (image.data != nullptr) {
-                UnloadImage(image);
-            }
-            return Image{};
-        }
-    }
-    return image;
-}
-
 } // namespace
 
 Image *Assets::load_images([[maybe_unused]] const std::vector<const char *> &paths) {
@@ -93,11 +70,33 @@ const Image *Assets::get(const char *kind, uint64_t index) const {
 
 Assets load_assets() {
     Assets assets;
-    assets.missing = load_rgba_image(MISSING_IMAGE_PATH);
+    assets.missing = to_rgba_image(LoadImage(MISSING_IMAGE_PATH), MISSING_IMAGE_PATH);
     assets.weapon_textures = assets.load_images({"assets/weapons/pistol.png"});
     assets.world_textures = assets.load_images({"assets/col_test.png", "assets/brick_wall.png"});
     assets.sprite_textures = assets.load_images({"assets/sprites/barrel.png", "assets/sprites/boy.png"});
     return assets;
+}
+
+Image to_rgba_image(Image decoded, const char *path) {
+    if (!has_pixels(decoded)) {
+        warn_unusable_image(path, "could not be read as an image");
+        if (decoded.data != nullptr) {
+            UnloadImage(decoded);
+        }
+        return Image{};
+    }
+    // The renderers read four bytes per texel.
+    if (decoded.format != PIXELFORMAT_UNCOMPRESSED_R8G8B8A8) {
+        ImageFormat(&decoded, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8);
+        if (decoded.data == nullptr || decoded.format != PIXELFORMAT_UNCOMPRESSED_R8G8B8A8) {
+            warn_unusable_image(path, "could not be converted to 32-bit RGBA");
+            if (decoded.data != nullptr) {
+                UnloadImage(decoded);
+            }
+            return Image{};
+        }
+    }
+    return decoded;
 }
 
 bool has_pixels(const Image &image) { return image.data != nullptr && image.width > 0 && image.height > 0; }

@@ -39,6 +39,13 @@ struct Assets {
 // cannot be read leaves `missing` empty and warns on standard error.
 Assets load_assets();
 
+// The check and conversion `load_assets` applies to the decoded `missing`
+// image, apart from the file reading, so that any decoder output can be fed
+// to it. Takes ownership of `decoded`: answers it in 32-bit RGBA, or an empty
+// image, with a warning naming `path` on standard error, when it has no pixels
+// or cannot be converted.
+Image to_rgba_image(Image decoded, const char *path);
+
 // Whether an image has pixels that may be read.
 bool has_pixels(const Image &image);
 

@@ -114,5 +114,73 @@ TEST_F(AssetLoading, UnconvertibleFormatIsDroppedWithWarning) {
     EXPECT_FALSE(has_pixels(assets.missing));
 }
 
+// Decoder output as the store's check and conversion meet it. The sizes are
+// written over an image that does have pixel data, so only the size can make
+// it unusable.
+struct DecodedCase {
+    const char *why;
+    int width;
+    int height;
+    int format;
+    bool has_data;
+    bool usable;
+};
+
+void PrintTo(const DecodedCase &c, std::ostream *os) { *os << c.why; }
+
+class DecodedImageCheck : public testing::TestWithParam<DecodedCase> {
+  protected:
+    void SetUp() override { raylib_double::reset(); }
+    void TearDown() override { raylib_double::reset(); }
+};
+
+TEST_P(DecodedImageCheck, OnlyImagesWithPixelsAndASizePass) {
+    const DecodedCase &c = GetParam();
+    Image decoded = raylib_double::make_image(4, 4, c.format, 5);
+    if (!c.has_data) {
+        UnloadImage(decoded);
+        decoded.data = nullptr;
+    }
+    decoded.width = c.width;
+    decoded.height = c.height;
+    EXPECT_EQ(has_pixels(decoded), c.usable);
+
+    testing::internal::CaptureStderr();
+    // Owns `decoded` from here on, and frees what it rejects (a leak fails the sanitizer build).
+    Image result = to_rgba_image(decoded, "assets/odd.png");
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (c.usable) {
+        EXPECT_TRUE(has_pixels(result));
+        EXPECT_EQ(result.format, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8);
+        EXPECT_EQ(result.width, c.width);
+        EXPECT_EQ(result.height, c.height);
+        EXPECT_EQ(err, "");
+    } else {
+        EXPECT_EQ(result.data, nullptr);
+        EXPECT_EQ(result.width, 0);
+        EXPECT_EQ(result.height, 0);
+        EXPECT_FALSE(has_pixels(result));
+        EXPECT_NE(err.find("assets/odd.png"), std::string::npos) << err;
+        EXPECT_EQ(raylib_double::image_format_calls(), 0) << "rejected before any conversion";
+    }
+    if (result.data != nullptr) {
+        UnloadImage(result);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, DecodedImageCheck,
+    testing::Values(DecodedCase{"rgba_4x4_kept_as_it_is", 4, 4, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8, true, true},
+                    DecodedCase{"rgb_2x3_converted", 2, 3, PIXELFORMAT_UNCOMPRESSED_R8G8B8, true, true},
+                    DecodedCase{"one_texel_is_enough", 1, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8, true, true},
+                    DecodedCase{"pixels_but_height_0", 4, 0, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8, true, false},
+                    DecodedCase{"pixels_but_width_0", 0, 4, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8, true, false},
+                    DecodedCase{"grey_pixels_but_height_0_not_even_converted", 4, 0, PIXELFORMAT_UNCOMPRESSED_GRAYSCALE,
+                                true, false},
+                    DecodedCase{"negative_height_is_no_size", 4, -1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8, true, false},
+                    DecodedCase{"negative_width_is_no_size", -3, 2, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8, true, false},
+                    DecodedCase{"a_size_without_pixels", 4, 4, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8, false, false}),
+    [](const testing::TestParamInfo<DecodedCase> &info) { return std::string(info.param.why); });
+
 } // namespace
 } // namespace gc
