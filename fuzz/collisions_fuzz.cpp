@@ -3,7 +3,6 @@
 // each axis either by its whole step or not at all.
 #include "collision.h"
 #include "fuzz_input.h"
-#include "raylib_double.h"
 
 #include <cmath>
 #include <vector>
@@ -21,12 +20,10 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
-    raylib_double::reset();
     fuzz::Input in(data, size);
     std::vector<gc::MapCell> map(gc::MAP_CELLS);
     fuzz::fill_map(in, map.data());
     const float frame_time = in.single();
-    raylib_double::set_frame_time(frame_time);
 
     gc::EntityList entities;
     const unsigned count = in.below(16);
@@ -39,11 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
     const unsigned self = in.below(count + 1);
     const gc::Entity *self_ptr = self < count ? &entities[self] : nullptr;
 
-    const gc::Vec2 result = gc::process_body_collisions(map.data(), entities, pos, body, self_ptr);
-
     const double f = static_cast<double>(frame_time);
+    gc::DrawList debug;
+    const gc::Vec2 result = gc::process_body_collisions(map.data(), entities, pos, body, self_ptr, f, debug);
+
     FUZZ_CHECK(same(result.x, pos.x) || same(result.x, pos.x + body.vel.x * f));
     FUZZ_CHECK(same(result.y, pos.y) || same(result.y, pos.y + body.vel.y * f));
-    FUZZ_CHECK(raylib_double::rectangles().size() <= 19);
+    FUZZ_CHECK(debug.size() <= 19);
     return 0;
 }

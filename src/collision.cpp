@@ -1,9 +1,5 @@
 #include "collision.h"
 
-#include "minimap.h"
-
-#include <raylib.h>
-
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -14,7 +10,7 @@ namespace {
 
 constexpr std::size_t WALL_SLOTS = 9;
 constexpr std::size_t ENTITY_SLOTS = 10;
-constexpr Color DEBUG_COLOUR{255, 0, 0, 255};
+constexpr Colour DEBUG_COLOUR{255, 0, 0, 255};
 
 // Every body, the player's or an entity's, collides as this fixed square,
 // whatever its scale says.
@@ -34,16 +30,17 @@ int cell_coordinate(double coordinate) {
     return static_cast<int>(coordinate);
 }
 
-void draw_debug_rect(Rect r) {
-    constexpr float SCALE = MINIMAP_PIXELS_PER_CELL;
-    DrawRectangle(truncate_saturated(r.x * SCALE), truncate_saturated(r.y * SCALE), truncate_saturated(r.w * SCALE),
-                  truncate_saturated(r.h * SCALE), DEBUG_COLOUR);
+void list_debug_rect(DrawList &debug, Rect r) {
+    constexpr float SCALE = WINDOW_PIXELS_PER_CELL;
+    draw_rectangle(debug, truncate_saturated(r.x * SCALE), truncate_saturated(r.y * SCALE),
+                   truncate_saturated(r.w * SCALE), truncate_saturated(r.h * SCALE), DEBUG_COLOUR);
 }
 
 } // namespace
 
-Vec2 process_body_collisions(const MapCell *map, const EntityList &entities, Vec2 pos, Body body, const Entity *self) {
-    const double f = static_cast<double>(GetFrameTime());
+Vec2 process_body_collisions(const MapCell *map, const EntityList &entities, Vec2 pos, Body body, const Entity *self,
+                             double frame_time, DrawList &debug) {
+    const double f = frame_time;
     const Vec2 next_pos = pos + body.vel * f;
     // Off the map nothing is gathered or tested: the body flies freely. NaN fails too.
     if (!inside_map_bounds(next_pos)) {
@@ -87,7 +84,7 @@ Vec2 process_body_collisions(const MapCell *map, const EntityList &entities, Vec
         if (r.w == 0.0f) {
             continue;
         }
-        draw_debug_rect(r);
+        list_debug_rect(debug, r);
         if (r.contains_rect(x_hitbox)) {
             can_advance_x = false;
         }

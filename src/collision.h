@@ -4,14 +4,16 @@
 // bodies slide along walls. Bodies are never pushed out of what they touch.
 #pragma once
 
+#include "draw_list.h"
 #include "records.h"
 
 namespace gc {
 
-// Answers the body's new position; changes nothing. `self` is the entity that
-// owns the body (excluded from the obstacles by identity), or null for the
-// player. Also draws every obstacle it tests as a red rectangle at 50 pixels
-// per cell.
-Vec2 process_body_collisions(const MapCell *map, const EntityList &entities, Vec2 pos, Body body, const Entity *self);
+// Answers the body's new position after frame_time seconds of its velocity;
+// changes nothing. `self` is the entity that owns the body (excluded from the
+// obstacles by identity), or null for the player. Lists every obstacle it
+// tests in `debug` as a red rectangle at WINDOW_PIXELS_PER_CELL.
+Vec2 process_body_collisions(const MapCell *map, const EntityList &entities, Vec2 pos, Body body, const Entity *self,
+                             double frame_time, DrawList &debug);
 
 } // namespace gc

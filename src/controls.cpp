@@ -3,8 +3,6 @@
 #include "collision.h"
 #include "weapons.h"
 
-#include <raylib.h>
-
 namespace gc {
 
 namespace {
@@ -16,25 +14,26 @@ constexpr float TURN_DAMPING = 0.7f;
 
 } // namespace
 
-void update_player(World &world, EntityList &entities, Player &player) {
+void update_player(World &world, EntityList &entities, Player &player, const FrameInput &input, DrawList &debug) {
+    const KeysHeld &held = input.held;
     Vec2 acc{0.0, 0.0};
     float turn_acc = 0.0f;
 
-    if (IsKeyDown(KEY_CODE_W)) {
+    if (held.w) {
         acc = angle_to_cart(player.dir);
     }
-    if (IsKeyDown(KEY_CODE_S)) {
+    if (held.s) {
         acc = -angle_to_cart(player.dir);
     }
-    if (IsKeyDown(KEY_CODE_D)) {
-        if (IsKeyDown(KEY_CODE_LEFT_ALT)) {
+    if (held.d) {
+        if (held.left_alt) {
             acc = acc - rotate(angle_to_cart(player.dir), QUARTER_TURN);
         } else {
             turn_acc = turn_acc + TURN_ACCELERATION;
         }
     }
-    if (IsKeyDown(KEY_CODE_A)) {
-        if (IsKeyDown(KEY_CODE_LEFT_ALT)) {
+    if (held.a) {
+        if (held.left_alt) {
             acc = acc - rotate(angle_to_cart(player.dir), -QUARTER_TURN);
         } else {
             turn_acc = turn_acc - TURN_ACCELERATION;
@@ -42,19 +41,19 @@ void update_player(World &world, EntityList &entities, Player &player) {
     }
 
     // The shot leaves from where the player stood at the start of the frame.
-    if (IsKeyPressed(KEY_CODE_SPACE)) {
+    if (input.pressed.space) {
         player_attack(world, entities, player, false);
     }
 
     // Normalised so that walking diagonally is no faster than straight ahead.
     acc = normalize(acc) * WALK_ACCELERATION;
-    const double dt = static_cast<double>(GetFrameTime());
+    const double dt = static_cast<double>(input.frame_time);
     player.body.vel = player.body.vel + acc * dt;
-    player.pos = process_body_collisions(world.map, entities, player.pos, player.body, nullptr);
+    player.pos = process_body_collisions(world.map, entities, player.pos, player.body, nullptr, dt, debug);
     player.body.vel = player.body.vel * VELOCITY_DAMPING;
 
     // dir_vel is a turn per frame: it is subtracted from dir without the frame time.
-    const float turn_dt = GetFrameTime();
+    const float turn_dt = input.frame_time;
     player.dir_vel = player.dir_vel + turn_acc * turn_dt;
     player.dir = player.dir - player.dir_vel;
     player.camera_plane = rotate(player.camera_plane, -static_cast<double>(player.dir_vel));

@@ -3,18 +3,14 @@
 // velocity based with per-frame damping.
 #pragma once
 
+#include "draw_list.h"
+#include "input.h"
 #include "records.h"
 
 namespace gc {
 
-inline constexpr int KEY_CODE_W = 87;
-inline constexpr int KEY_CODE_S = 83;
-inline constexpr int KEY_CODE_A = 65;
-inline constexpr int KEY_CODE_D = 68;
-inline constexpr int KEY_CODE_LEFT_ALT = 342;
-inline constexpr int KEY_CODE_SPACE = 32;
-inline constexpr int KEY_CODE_RIGHT_ALT = 346;
-
-void update_player(World &world, EntityList &entities, Player &player);
+// Fires on a press of Space, then moves the player through the collision
+// resolver (its obstacles listed in `debug`), damps its velocity and turns it.
+void update_player(World &world, EntityList &entities, Player &player, const FrameInput &input, DrawList &debug);
 
 } // namespace gc

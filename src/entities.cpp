@@ -3,8 +3,6 @@
 #include "collision.h"
 #include "diagnostics.h"
 
-#include <raylib.h>
-
 #include <cmath>
 #include <cstddef>
 
@@ -30,16 +28,16 @@ void update_pickup(Entity &pickup, Player &player) {
     }
 }
 
-void update_follower(Entity &follower, const Player &player) {
+void update_follower(Entity &follower, const Player &player, float frame_time) {
     const Vec2 to_player = player.pos - follower.pos;
-    const double f = static_cast<double>(GetFrameTime());
+    const double f = static_cast<double>(frame_time);
     // Proportional to the distance, with no speed limit.
     follower.body.vel = follower.body.vel + (to_player * f) * FOLLOW_GAIN;
 }
 
 } // namespace
 
-void update_entities(EntityList &entities, Player &player) {
+void update_entities(EntityList &entities, Player &player, float frame_time) {
     const std::size_t count = entities.size();
     for (std::size_t i = 0; i < count; ++i) {
         Entity &entity = entities[i];
@@ -53,7 +51,7 @@ void update_entities(EntityList &entities, Player &player) {
             update_pickup(entity, player);
             break;
         case FOLLOWER:
-            update_follower(entity, player);
+            update_follower(entity, player, frame_time);
             break;
         default:
             say_line("WARNING: ENTITY TYPE NOT IMPLEMENTED: %d", static_cast<int>(entity.type));
@@ -62,7 +60,7 @@ void update_entities(EntityList &entities, Player &player) {
     }
 }
 
-void move_followers(const MapCell *map, EntityList &entities) {
+void move_followers(const MapCell *map, EntityList &entities, float frame_time, DrawList &debug) {
     const std::size_t count = entities.size();
     for (std::size_t i = 0; i < count; ++i) {
         Entity &entity = entities[i];
@@ -71,7 +69,8 @@ void move_followers(const MapCell *map, EntityList &entities) {
             continue;
         }
         // One at a time, so later followers collide with where earlier ones just went.
-        entity.pos = process_body_collisions(map, entities, entity.pos, entity.body, &entity);
+        entity.pos = process_body_collisions(map, entities, entity.pos, entity.body, &entity,
+                                             static_cast<double>(frame_time), debug);
         entity.body.vel = entity.body.vel * VELOCITY_DAMPING;
     }
 }

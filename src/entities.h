@@ -3,13 +3,16 @@
 // move with collision.
 #pragma once
 
+#include "draw_list.h"
 #include "records.h"
 
 namespace gc {
 
-// Gives every living entity the behaviour of its type, in list order.
-void update_entities(EntityList &entities, Player &player);
-// Moves every follower, dead or alive, through the collision resolver and damps its velocity.
-void move_followers(const MapCell *map, EntityList &entities);
+// Gives every living entity the behaviour of its type, in list order;
+// followers accelerate over frame_time seconds.
+void update_entities(EntityList &entities, Player &player, float frame_time);
+// Moves every follower, dead or alive, by frame_time seconds through the
+// collision resolver (its obstacles listed in `debug`) and damps its velocity.
+void move_followers(const MapCell *map, EntityList &entities, float frame_time, DrawList &debug);
 
 } // namespace gc

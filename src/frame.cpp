@@ -7,8 +7,28 @@
 #include "rendering.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace gc {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// No clock is read unless times are asked for.
+Clock::time_point start_clock(const FrameTimes *times) { return times != nullptr ? Clock::now() : Clock::time_point{}; }
+
+// Stores the seconds since `since` in the field and restarts from now.
+void lap(FrameTimes *times, double FrameTimes::*field, Clock::time_point &since) {
+    if (times == nullptr) {
+        return;
+    }
+    const Clock::time_point now = Clock::now();
+    times->*field = std::chrono::duration<double>(now - since).count();
+    since = now;
+}
+
+} // namespace
 
 void rebuild_sprite_list(EntityList &entities, SpriteList &sprites) {
     SpriteList().swap(sprites);
@@ -22,23 +42,43 @@ void rebuild_sprite_list(EntityList &entities, SpriteList &sprites) {
 }
 
 void render_view(const World &world, const Player &player, const Assets &assets, SpriteList &sprites, Colour *pixels,
-                 double *z_buffer) {
+                 double *z_buffer, FrameTimes *times) {
+    Clock::time_point since = start_clock(times);
     fill_view(pixels, BACKGROUND);
     if (draw_floor_and_ceiling) {
         raycast_floors(player, world.map, assets, pixels);
     }
+    lap(times, &FrameTimes::floors, since);
     std::fill(z_buffer, z_buffer + VIEW_WIDTH, DEPTH_RESET);
     raycast_walls(player, world.map, assets, pixels, z_buffer);
+    lap(times, &FrameTimes::walls, since);
     render_sprites(player, sprites, assets, pixels, z_buffer);
+    lap(times, &FrameTimes::sprites, since);
 }
 
-void step_simulation(World &world, EntityList &entities, Player &player) {
-    toggle_minimap();
-    update_player(world, entities, player);
-    update_entities(entities, player);
-    move_followers(world.map, entities);
+void draw_frame(const FrameState &state, FrameOutput &out, FrameTimes *times) {
+    out.minimap.clear();
+    out.debug.clear();
+    time += 1;
+    rebuild_sprite_list(*state.entities, *state.sprites);
+    if (state.pixels != nullptr) {
+        render_view(*state.world, *state.player, *state.assets, *state.sprites, state.pixels, state.z_buffer, times);
+    }
+    if (draw_minimap) {
+        list_minimap(*state.world, *state.player, out.minimap);
+    }
+}
+
+void simulate_frame(const FrameState &state, const FrameInput &input, FrameOutput &out, FrameTimes *times) {
+    Clock::time_point since = start_clock(times);
+    World &world = *state.world;
+    toggle_minimap(input.pressed);
+    update_player(world, *state.entities, *state.player, input, out.debug);
+    update_entities(*state.entities, *state.player, input.frame_time);
+    move_followers(world.map, *state.entities, input.frame_time, out.debug);
     // Rebuilt last, from the positions the next frame's hit scan will see.
-    update_world_occupied_cells(world, entities, player);
+    update_world_occupied_cells(world, *state.entities, *state.player);
+    lap(times, &FrameTimes::simulation, since);
 }
 
 } // namespace gc

@@ -1,22 +1,67 @@
-// The steps of one frame that main() runs between its raylib calls: the
-// sprite list rebuilt from the living entities, the 3-D view computed into the
-// pixel buffer, and the simulation run after drawing has ended.
+// One frame of the game, written once for the program, the tests, the
+// headless run and the demo player: time and the sprite list, the 3-D view
+// into the pixel buffer (and the minimap's draw list while it is shown), then,
+// after the caller has presented the picture and read the input, the
+// simulation. Nothing here calls raylib.
 #pragma once
 
 #include "assets.h"
+#include "draw_list.h"
+#include "input.h"
 #include "records.h"
 
 namespace gc {
 
+// main's long-lived objects, lent to one frame.
+struct FrameState {
+    World *world;
+    Player *player;
+    EntityList *entities;
+    SpriteList *sprites;
+    const Assets *assets;
+    Colour *pixels;   // VIEW_PIXELS, or null for a frame without a picture (long headless runs)
+    double *z_buffer; // VIEW_WIDTH
+};
+
+// What a frame asks the caller to draw. Both lists are emptied (keeping their
+// storage) when the frame starts.
+struct FrameOutput {
+    DrawList minimap; // while draw_minimap is set: drawn instead of the view, before drawing ends
+    DrawList debug;   // the collision resolver's red obstacles, after drawing has ended
+};
+
+// Seconds spent in each pass of the frame; filled only when asked for.
+struct FrameTimes {
+    double floors;
+    double walls;
+    double sprites;
+    double simulation;
+};
+
 // Empties the list (releasing its storage) and appends the sprite of every
 // living entity, in list order, with its position refreshed.
 void rebuild_sprite_list(EntityList &entities, SpriteList &sprites);
+
 // Background, floor and ceiling (while draw_floor_and_ceiling is set), depth
-// reset, walls, sprites.
+// reset, walls, sprites; `times`, when given, receives the passes' durations.
 void render_view(const World &world, const Player &player, const Assets &assets, SpriteList &sprites, Colour *pixels,
-                 double *z_buffer);
-// The minimap key, the player's controls, entity behaviour, follower
-// movement and the occupied-cell index, in that order.
-void step_simulation(World &world, EntityList &entities, Player &player);
+                 double *z_buffer, FrameTimes *times = nullptr);
+
+// The drawing half: raises time, rebuilds the sprite list, renders the view
+// and, while draw_minimap is set, lists the minimap.
+void draw_frame(const FrameState &state, FrameOutput &out, FrameTimes *times);
+// The simulation half: the minimap key, the player's controls, entity
+// behaviour, follower movement and the occupied-cell index, in that order.
+void simulate_frame(const FrameState &state, const FrameInput &input, FrameOutput &out, FrameTimes *times);
+
+// A whole frame. `present(pixels, minimap)` shows the picture (or the
+// minimap) and answers the input read after drawing has ended.
+template <class Present>
+void run_frame(const FrameState &state, FrameOutput &out, Present &&present, FrameTimes *times = nullptr) {
+    draw_frame(state, out, times);
+    const FrameInput input =
+        present(static_cast<const Colour *>(state.pixels), static_cast<const DrawList &>(out.minimap));
+    simulate_frame(state, input, out, times);
+}
 
 } // namespace gc

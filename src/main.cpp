@@ -1,13 +1,13 @@
-// gridcaster: start-up, the frame loop and shutdown. Only this file opens the
-// window, uploads the picture and draws it.
+// gridcaster: start-up, the frame loop and shutdown. With window.cpp, the
+// only code that talks to raylib's window, keyboard and clock.
 #include "assets.h"
 #include "diagnostics.h"
 #include "frame.h"
 #include "level.h"
-#include "minimap.h"
 #include "records.h"
 #include "rendering.h"
 #include "room_generation.h"
+#include "window.h"
 
 #include <raylib.h>
 
@@ -17,19 +17,10 @@
 
 namespace {
 
-constexpr int WINDOW_WIDTH = 1600;
-constexpr int WINDOW_HEIGHT = 900;
-constexpr Color BACKGROUND_COLOR{24, 24, 24, 255};
-
 // Standard output carries only the game's own lines, so raylib logs to stderr.
 void log_to_stderr(int, const char *text, va_list args) {
     std::vfprintf(stderr, text, args);
     std::fputc('\n', stderr);
-}
-
-void draw_view_stretched(Texture tex) {
-    const NPatchInfo patch{{0, 0, gc::VIEW_WIDTH, gc::VIEW_HEIGHT}, 0, 0, 0, 0, NPATCH_NINE_PATCH};
-    DrawTextureNPatch(tex, patch, {0, 0, WINDOW_WIDTH, WINDOW_HEIGHT}, {0, 0}, 0.0f, WHITE);
 }
 
 } // namespace
@@ -37,7 +28,7 @@ void draw_view_stretched(Texture tex) {
 int main() {
     gc::room_gen::generate_rooms();
     SetTraceLogCallback(log_to_stderr);
-    InitWindow(WINDOW_WIDTH, WINDOW_HEIGHT, "hello from tovik");
+    InitWindow(gc::WINDOW_WIDTH, gc::WINDOW_HEIGHT, "hello from tovik");
     SetTargetFPS(60);
 
     std::vector<gc::MapCell> map = GC_ZEROED_BUFFER(gc::MapCell, gc::MAP_CELLS);
@@ -67,20 +58,10 @@ int main() {
     gc::EntityList entities;
     gc::add_level_entities(entities);
 
+    const gc::FrameState state{&world, &player, &entities, &sprites_to_render, &assets, pixels.data(), z_buffer.data()};
+    gc::FrameOutput out;
     while (!WindowShouldClose()) {
-        gc::time += 1;
-        gc::rebuild_sprite_list(entities, sprites_to_render);
-        BeginDrawing();
-        ClearBackground(BACKGROUND_COLOR);
-        gc::render_view(world, player, assets, sprites_to_render, pixels.data(), z_buffer.data());
-        UpdateTexture(tex, pixels.data());
-        if (!gc::draw_minimap) {
-            draw_view_stretched(tex);
-        } else {
-            gc::draw_minimap_overlay(world, player);
-        }
-        EndDrawing();
-        gc::step_simulation(world, entities, player);
+        gc::play_frame(state, out, tex);
     }
     shut_down();
     return 0;

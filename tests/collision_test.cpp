@@ -8,7 +8,7 @@
 namespace gc {
 namespace {
 
-constexpr Color OVERLAY_RED{255, 0, 0, 255};
+constexpr Colour OVERLAY_RED{255, 0, 0, 255};
 
 // Which record process_body_collisions is told is moving.
 enum class Mover { PLAYER, ENTITY_0, COPY_OF_ENTITY_0 };
@@ -176,7 +176,7 @@ const std::vector<MoveCase> MOVES = {
 class Collision : public PlayFixture {};
 
 TEST_F(Collision, MovesTable) {
-    raylib_double::set_frame_time(0.5f);
+    frame_time = 0.5f;
     for (const MoveCase &c : MOVES) {
         SCOPED_TRACE(c.why);
         std::fill(map.begin(), map.end(), MapCell{0});
@@ -193,7 +193,7 @@ TEST_F(Collision, MovesTable) {
         }
         Body body = new_body(0.2, 0.2);
         body.vel = c.vel;
-        const Vec2 got = process_body_collisions(map.data(), entities, c.pos, body, self);
+        const Vec2 got = process_body_collisions(map.data(), entities, c.pos, body, self, frame_time, debug);
         EXPECT_DOUBLE_EQ(got.x, c.expected.x);
         EXPECT_DOUBLE_EQ(got.y, c.expected.y);
     }
@@ -201,20 +201,20 @@ TEST_F(Collision, MovesTable) {
 
 TEST_F(Collision, BlockedAxisKeepsItsExactCoordinateAndFreeAxisMovesByTheFullStep) {
     wall(4, 5);
-    raylib_double::set_frame_time(0.25f);
+    frame_time = 0.25f;
     Body body = new_body(0.2, 0.2);
     body.vel = {0.6, 0.3};
-    const Vec2 got = process_body_collisions(map.data(), {}, {3.8, 5.3}, body, nullptr);
+    const Vec2 got = process_body_collisions(map.data(), {}, {3.8, 5.3}, body, nullptr, frame_time, debug);
     EXPECT_EQ(got.x, 3.8);
     EXPECT_EQ(got.y, 5.3 + 0.3 * 0.25);
 }
 
 TEST_F(Collision, HitboxIsFixedWhateverTheBodyScale) {
     wall(4, 5);
-    raylib_double::set_frame_time(0.5f);
+    frame_time = 0.5f;
     Body huge = new_body(5.0, 5.0);
     huge.vel = {0.2, 0.0};
-    const Vec2 got = process_body_collisions(map.data(), {}, {3.5, 5.5}, huge, nullptr);
+    const Vec2 got = process_body_collisions(map.data(), {}, {3.5, 5.5}, huge, nullptr, frame_time, debug);
     EXPECT_EQ(got.x, 3.6);
 }
 
@@ -222,15 +222,15 @@ TEST_F(Collision, NanOrInfiniteStepLeavesWithoutTestingOrDrawing) {
     wall(3, 5);
     Body body = new_body(0.2, 0.2);
     body.vel = {std::nan(""), 0.0};
-    const Vec2 nan_step = process_body_collisions(map.data(), {}, {3.5, 5.5}, body, nullptr);
+    const Vec2 nan_step = process_body_collisions(map.data(), {}, {3.5, 5.5}, body, nullptr, frame_time, debug);
     EXPECT_TRUE(std::isnan(nan_step.x));
     EXPECT_EQ(nan_step.y, 5.5);
 
     body.vel = {0.0, std::numeric_limits<double>::infinity()};
-    const Vec2 infinite_step = process_body_collisions(map.data(), {}, {3.5, 5.5}, body, nullptr);
+    const Vec2 infinite_step = process_body_collisions(map.data(), {}, {3.5, 5.5}, body, nullptr, frame_time, debug);
     EXPECT_EQ(infinite_step.x, 3.5);
     EXPECT_TRUE(std::isinf(infinite_step.y));
-    EXPECT_TRUE(raylib_double::rectangles().empty());
+    EXPECT_TRUE(debug.empty());
 }
 
 TEST_F(Collision, DrawsEveryNonEmptySlotInSlotOrderAndOnlyThose) {
@@ -258,7 +258,8 @@ TEST_F(Collision, DrawsEveryNonEmptySlotInSlotOrderAndOnlyThose) {
     const Entity *self = &entities[5];
 
     // Zero velocity: nothing moves, yet every obstacle is drawn.
-    const Vec2 got = process_body_collisions(map.data(), entities, {3.5, 5.5}, new_body(0.2, 0.2), self);
+    const Vec2 got =
+        process_body_collisions(map.data(), entities, {3.5, 5.5}, new_body(0.2, 0.2), self, frame_time, debug);
     EXPECT_EQ(got, (Vec2{3.5, 5.5}));
 
     struct Expected {
@@ -267,14 +268,14 @@ TEST_F(Collision, DrawsEveryNonEmptySlotInSlotOrderAndOnlyThose) {
     const std::vector<Expected> expected = {
         {100, 200, 50, 50}, {200, 200, 50, 50}, {150, 300, 50, 50}, {475, 475, 50, 50}, {362, 406, 25, 12},
     };
-    const auto &drawn = raylib_double::rectangles();
+    const DrawList &drawn = debug;
     ASSERT_EQ(drawn.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(drawn[i].x, expected[i].x);
-        EXPECT_EQ(drawn[i].y, expected[i].y);
-        EXPECT_EQ(drawn[i].width, expected[i].w);
-        EXPECT_EQ(drawn[i].height, expected[i].h);
+        EXPECT_EQ(drawn[i].x0, expected[i].x);
+        EXPECT_EQ(drawn[i].y0, expected[i].y);
+        EXPECT_EQ(drawn[i].x1, expected[i].w);
+        EXPECT_EQ(drawn[i].y1, expected[i].h);
         EXPECT_EQ(drawn[i].colour.r, OVERLAY_RED.r);
         EXPECT_EQ(drawn[i].colour.g, OVERLAY_RED.g);
         EXPECT_EQ(drawn[i].colour.b, OVERLAY_RED.b);
@@ -284,18 +285,18 @@ TEST_F(Collision, DrawsEveryNonEmptySlotInSlotOrderAndOnlyThose) {
 
 TEST_F(Collision, ExcludedSelfIsNotDrawn) {
     EntityList entities{make_entity(FOLLOWER, {5.5, 5.5}), make_entity(FOLLOWER, {8.5, 5.5})};
-    process_body_collisions(map.data(), entities, {5.5, 5.5}, new_body(0.2, 0.2), &entities[0]);
-    ASSERT_EQ(raylib_double::rectangles().size(), 1u);
-    EXPECT_EQ(raylib_double::rectangles()[0].x, 400);
+    process_body_collisions(map.data(), entities, {5.5, 5.5}, new_body(0.2, 0.2), &entities[0], frame_time, debug);
+    ASSERT_EQ(debug.size(), 1u);
+    EXPECT_EQ(debug[0].x0, 400);
 }
 
 TEST_F(Collision, FarOffObstacleBoxesDrawSaturatedInsteadOfOverflowing) {
     Entity far = make_entity(FOLLOWER, {1e30, -1e30});
     const EntityList entities{far};
-    process_body_collisions(map.data(), entities, {5.5, 5.5}, new_body(0.2, 0.2), nullptr);
-    ASSERT_EQ(raylib_double::rectangles().size(), 1u);
-    EXPECT_EQ(raylib_double::rectangles()[0].x, std::numeric_limits<int>::max());
-    EXPECT_EQ(raylib_double::rectangles()[0].y, std::numeric_limits<int>::min());
+    process_body_collisions(map.data(), entities, {5.5, 5.5}, new_body(0.2, 0.2), nullptr, frame_time, debug);
+    ASSERT_EQ(debug.size(), 1u);
+    EXPECT_EQ(debug[0].x0, std::numeric_limits<int>::max());
+    EXPECT_EQ(debug[0].y0, std::numeric_limits<int>::min());
 }
 
 } // namespace

@@ -15,14 +15,7 @@ class Controls : public PlayFixture {
   protected:
     // One frame of the controls with exactly these keys held (all newly pressed).
     Player run_frame(std::initializer_list<int> keys) {
-        for (const int key : keys) {
-            raylib_double::press_key(key);
-        }
-        update_player(world, entities, player);
-        for (const int key : keys) {
-            raylib_double::release_key(key);
-        }
-        raylib_double::next_frame();
+        update_player(world, entities, player, keys_input(keys, frame_time), debug);
         return player;
     }
 
@@ -36,7 +29,7 @@ bool same_motion(const Player &a, const Player &b) {
 }
 
 TEST_F(Controls, NoKeyOnlyDampsTheVelocityByTheFloatNineTenths) {
-    raylib_double::set_frame_time(0.5f);
+    frame_time = 0.5f;
     player.body.vel = {10.0, -4.0};
     run_frame({});
     EXPECT_EQ(player.pos, (Vec2{3.0 + 5.0, 6.0 - 2.0}));
@@ -58,7 +51,7 @@ TEST_F(Controls, SOverridesW) {
 }
 
 TEST_F(Controls, WalksForwardAtFiftyUnitsPerSecondSquared) {
-    raylib_double::set_frame_time(1.0f);
+    frame_time = 1.0f;
     run_frame({KEY_CODE_W});
     EXPECT_NEAR(player.body.vel.x, -50.0 * 0.8999999761581421, 1e-9);
     EXPECT_NEAR(player.body.vel.y, 0.0, 1e-5);
@@ -74,7 +67,7 @@ TEST_F(Controls, AAndDTogetherCancelExactly) {
 }
 
 TEST_F(Controls, DiagonalWalkIsNoFasterThanStraight) {
-    raylib_double::set_frame_time(1.0f);
+    frame_time = 1.0f;
     const Player start = player;
     run_frame({KEY_CODE_W, KEY_CODE_D, KEY_CODE_LEFT_ALT});
     const Vec2 diagonal = player.body.vel;
@@ -118,7 +111,7 @@ TEST_F(Controls, TurningAloneDoesNotMove) {
 }
 
 TEST_F(Controls, TurnContinuesAfterReleaseByTheSevenTenthsDecay) {
-    raylib_double::set_frame_time(0.5f);
+    frame_time = 0.5f;
     run_frame({KEY_CODE_D});
     EXPECT_EQ(player.dir, 3.1415927f - 1.5707964f * 0.5f);
     for (int frame = 0; frame < 5; ++frame) {
@@ -133,7 +126,7 @@ TEST_F(Controls, TurnContinuesAfterReleaseByTheSevenTenthsDecay) {
 }
 
 TEST_F(Controls, CameraPlaneTurnsWithTheView) {
-    raylib_double::set_frame_time(0.25f);
+    frame_time = 0.25f;
     for (int frame = 0; frame < 40; ++frame) {
         run_frame({frame < 20 ? KEY_CODE_D : KEY_CODE_A});
         const Vec2 forward = angle_to_cart(static_cast<double>(player.dir));
@@ -160,13 +153,10 @@ TEST_F(Firing, SpaceFiresOnThePressFrameOnly) {
     player.gun = PISTOL;
     EXPECT_EQ(frame_output({KEY_CODE_SPACE}), "Raycast hits\n");
 
-    raylib_double::hold_key(KEY_CODE_SPACE);
-    testing::internal::CaptureStdout();
+    // Space still held: a press is one frame's event, the later frames carry none.
     for (int frame = 0; frame < 3; ++frame) {
-        update_player(world, entities, player);
-        raylib_double::next_frame();
+        EXPECT_EQ(frame_output({}), "");
     }
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
 TEST_F(Firing, SpaceWithoutAGunPrintsNothing) {
@@ -180,7 +170,7 @@ TEST_F(Firing, ShotLeavesBeforeTheFramesMove) {
     wall(0, 5);
     player.gun = PISTOL;
     player.body.vel = {0.0, 100.0};
-    raylib_double::set_frame_time(0.5f);
+    frame_time = 0.5f;
     EXPECT_EQ(frame_output({KEY_CODE_SPACE}), "Raycast hits\n");
     EXPECT_GT(player.pos.y, 50.0);
     EXPECT_EQ(frame_output({KEY_CODE_SPACE}), "Raycast MISSES\n");

@@ -11,7 +11,7 @@ class Entities : public PlayFixture {
   protected:
     std::string update_output() {
         testing::internal::CaptureStdout();
-        update_entities(entities, player);
+        update_entities(entities, player, frame_time);
         return testing::internal::GetCapturedStdout();
     }
 
@@ -29,7 +29,7 @@ TEST_F(Entities, PickupFlagsAreBothClearedOnTheFirstUpdate) {
         entities = {make_entity(PICKUP, {20.0, 20.0})};
         entities[0].body.collides = c.collides;
         entities[0].body.simulated = c.simulated;
-        update_entities(entities, player);
+        update_entities(entities, player, frame_time);
         EXPECT_FALSE(entities[0].body.collides);
         EXPECT_FALSE(entities[0].body.simulated);
         EXPECT_FALSE(entities[0].dead);
@@ -53,7 +53,7 @@ TEST_F(Entities, PickupBobsWithTheFrameCount) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
         time = c.time;
-        update_entities(entities, player);
+        update_entities(entities, player, frame_time);
         EXPECT_NEAR(entities[0].sprite.z, c.z, 1e-12);
     }
 }
@@ -124,7 +124,7 @@ TEST_F(Entities, DecorationDoesNothing) {
 }
 
 TEST_F(Entities, FollowerPullIsProportionalToTheDistance) {
-    raylib_double::set_frame_time(0.5f);
+    frame_time = 0.5f;
     player.pos = {12.0, 10.0};
     struct Case {
         Vec2 pos;
@@ -140,31 +140,31 @@ TEST_F(Entities, FollowerPullIsProportionalToTheDistance) {
         SCOPED_TRACE(c.why);
         entities = {make_entity(FOLLOWER, c.pos)};
         entities[0].body.vel = {1.0, 1.0};
-        update_entities(entities, player);
+        update_entities(entities, player, frame_time);
         EXPECT_EQ(entities[0].body.vel, (Vec2{1.0, 1.0} + c.vel));
         EXPECT_EQ(entities[0].pos, c.pos);
     }
 }
 
 TEST_F(Entities, DeadFollowerIsNotPulledButStillMovedAndDamped) {
-    raylib_double::set_frame_time(0.5f);
+    frame_time = 0.5f;
     player.pos = {20.0, 20.0};
     entities = {make_entity(FOLLOWER, {10.0, 10.0})};
     entities[0].dead = true;
     entities[0].body.vel = {2.0, -1.0};
-    update_entities(entities, player);
+    update_entities(entities, player, frame_time);
     EXPECT_EQ(entities[0].body.vel, (Vec2{2.0, -1.0}));
-    move_followers(map.data(), entities);
+    move_followers(map.data(), entities, frame_time, debug);
     EXPECT_EQ(entities[0].pos, (Vec2{11.0, 9.5}));
     EXPECT_EQ(entities[0].body.vel, (Vec2{2.0 * 0.8999999761581421, -1.0 * 0.8999999761581421}));
 }
 
 TEST_F(Entities, OnlyFollowersAreMoved) {
-    raylib_double::set_frame_time(0.5f);
+    frame_time = 0.5f;
     entities = {make_entity(INDESTRUCTIBLE_DECORATION, {5.0, 5.0}), make_entity(PICKUP, {8.0, 8.0})};
     entities[0].body.vel = {1.0, 0.0};
     entities[1].body.vel = {1.0, 0.0};
-    move_followers(map.data(), entities);
+    move_followers(map.data(), entities, frame_time, debug);
     EXPECT_EQ(entities[0].pos, (Vec2{5.0, 5.0}));
     EXPECT_EQ(entities[1].pos, (Vec2{8.0, 8.0}));
     EXPECT_EQ(entities[0].body.vel, (Vec2{1.0, 0.0}));
@@ -173,11 +173,11 @@ TEST_F(Entities, OnlyFollowersAreMoved) {
 TEST_F(Entities, FollowersMoveInListOrderAgainstEarlierFollowersNewPositions) {
     // The first follower steps into the second one's path; the second is
     // tested against that new box, not the old one, and is held back.
-    raylib_double::set_frame_time(0.5f);
+    frame_time = 0.5f;
     entities = {make_entity(FOLLOWER, {5.0, 5.5}), make_entity(FOLLOWER, {8.0, 5.5})};
     entities[0].body.vel = {3.0, 0.0};
     entities[1].body.vel = {-2.0, 0.0};
-    move_followers(map.data(), entities);
+    move_followers(map.data(), entities, frame_time, debug);
     EXPECT_EQ(entities[0].pos, (Vec2{6.5, 5.5}));
     EXPECT_EQ(entities[1].pos, (Vec2{8.0, 5.5}));
     // A blocked follower keeps its velocity, only damped.
@@ -187,32 +187,32 @@ TEST_F(Entities, FollowersMoveInListOrderAgainstEarlierFollowersNewPositions) {
     entities = {make_entity(FOLLOWER, {8.0, 5.5}), make_entity(FOLLOWER, {5.0, 5.5})};
     entities[0].body.vel = {-2.0, 0.0};
     entities[1].body.vel = {3.0, 0.0};
-    move_followers(map.data(), entities);
+    move_followers(map.data(), entities, frame_time, debug);
     EXPECT_EQ(entities[0].pos, (Vec2{7.0, 5.5}));
     EXPECT_EQ(entities[1].pos, (Vec2{5.0, 5.5}));
 }
 
 TEST_F(Entities, FollowerIsNotBlockedByItsOwnBox) {
     // Its own box holds its hitbox all the time; only other records block it.
-    raylib_double::set_frame_time(0.5f);
+    frame_time = 0.5f;
     entities = {make_entity(FOLLOWER, {10.0, 10.0})};
     entities[0].body.vel = {1.0, 1.0};
-    move_followers(map.data(), entities);
+    move_followers(map.data(), entities, frame_time, debug);
     EXPECT_EQ(entities[0].pos, (Vec2{10.5, 10.5}));
 }
 
 TEST_F(Entities, FollowerPassesThroughThePlayer) {
-    raylib_double::set_frame_time(0.5f);
+    frame_time = 0.5f;
     player.pos = {6.0, 5.5};
     entities = {make_entity(FOLLOWER, {5.0, 5.5})};
     entities[0].body.vel = {4.0, 0.0};
-    move_followers(map.data(), entities);
+    move_followers(map.data(), entities, frame_time, debug);
     EXPECT_EQ(entities[0].pos, (Vec2{7.0, 5.5}));
 }
 
 TEST_F(Entities, NoEntitiesNothingHappens) {
     EXPECT_EQ(update_output(), "");
-    move_followers(map.data(), entities);
+    move_followers(map.data(), entities, frame_time, debug);
     EXPECT_TRUE(entities.empty());
     EXPECT_EQ(player.gun, NONE);
 }

@@ -1,16 +1,17 @@
 // A scripted play-through of the start level, with a follower added, run
-// frame by frame as the program runs it, with every raylib drawing call and
+// frame by frame as the program runs it (keys and frame time scripted in the
+// raylib double), with every raylib drawing call and
 // every printed line written to a log. The log must equal the one recorded in
 // tests/golden/playthrough_calls.txt: the window's pixels (as hashes of the
 // uploads) and the order and arguments of every drawing call stay exactly as
 // they are. GRIDCASTER_REGENERATE_GOLDENS=1 rewrites the file instead.
-#include "controls.h"
 #include "frame.h"
+#include "input.h"
 #include "level.h"
-#include "minimap.h"
 #include "raylib_double.h"
 #include "render_scenes.h"
 #include "rendering.h"
+#include "window.h"
 
 #include <gtest/gtest.h>
 
@@ -33,11 +34,11 @@ struct ScriptStep {
 // Frame times of 1/60 and 1/30 s keep every move under half a cell.
 const std::vector<ScriptStep> SCRIPT = {
     {3, 1.0f / 60.0f, {}, {}},
-    {1, 1.0f / 60.0f, {}, {KEY_CODE_RIGHT_ALT}}, // minimap on
-    {12, 1.0f / 60.0f, {KEY_CODE_S}, {}},        // walking under the minimap
+    {1, 1.0f / 60.0f, {}, {KEY_CODE_RIGHT_ALT}},            // minimap on
+    {12, 1.0f / 60.0f, {KEY_CODE_S}, {}},                   // walking under the minimap
     {4, 1.0f / 60.0f, {KEY_CODE_LEFT_ALT, KEY_CODE_D}, {}}, // strafing under the minimap
-    {1, 1.0f / 60.0f, {}, {KEY_CODE_RIGHT_ALT}}, // minimap off
-    {1, 1.0f / 60.0f, {}, {KEY_CODE_SPACE}},     // no gun yet
+    {1, 1.0f / 60.0f, {}, {KEY_CODE_RIGHT_ALT}},            // minimap off
+    {1, 1.0f / 60.0f, {}, {KEY_CODE_SPACE}},                // no gun yet
     {50, 1.0f / 60.0f, {KEY_CODE_S}, {}},
     {30, 1.0f / 60.0f, {KEY_CODE_LEFT_ALT, KEY_CODE_D}, {}}, // strafing onto the pickup
     {10, 1.0f / 60.0f, {}, {KEY_CODE_SPACE}},
@@ -87,7 +88,8 @@ std::vector<std::string> play_through() {
     std::vector<Colour> pixels(VIEW_PIXELS);
     std::vector<double> z_buffer(VIEW_WIDTH);
     const Texture tex{1, VIEW_WIDTH, VIEW_HEIGHT, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8};
-    const NPatchInfo patch{{0, 0, VIEW_WIDTH, VIEW_HEIGHT}, 0, 0, 0, 0, NPATCH_NINE_PATCH};
+    const FrameState state{&world, &player, &entities, &sprites, &assets, pixels.data(), z_buffer.data()};
+    FrameOutput out;
 
     std::vector<std::string> log;
     int frame = 0;
@@ -105,19 +107,7 @@ std::vector<std::string> play_through() {
             raylib_double::clear_call_log();
             testing::internal::CaptureStdout();
 
-            time += 1;
-            rebuild_sprite_list(entities, sprites);
-            BeginDrawing();
-            ClearBackground(Color{24, 24, 24, 255});
-            render_view(world, player, assets, sprites, pixels.data(), z_buffer.data());
-            UpdateTexture(tex, pixels.data());
-            if (!draw_minimap) {
-                DrawTextureNPatch(tex, patch, {0, 0, 1600, 900}, {0, 0}, 0.0f, WHITE);
-            } else {
-                draw_minimap_overlay(world, player);
-            }
-            EndDrawing();
-            step_simulation(world, entities, player);
+            play_frame(state, out, tex);
 
             const std::string printed = testing::internal::GetCapturedStdout();
             log.push_back("frame " + std::to_string(frame++));
@@ -166,6 +156,46 @@ TEST(FrameCalls, PlayThroughCollectsThePickupAndFires) {
     for (std::size_t i = 1; i < printed.size(); ++i) {
         EXPECT_TRUE(printed[i] == "Raycast hits" || printed[i] == "Raycast MISSES") << printed[i];
     }
+}
+
+TEST(WindowEdge, ReadsHeldKeysPressesAndTheFrameTimeIntoOneRecord) {
+    raylib_double::reset();
+    raylib_double::set_frame_time(0.125f);
+    raylib_double::hold_key(KEY_CODE_S);
+    raylib_double::hold_key(KEY_CODE_LEFT_ALT);
+    raylib_double::press_key(KEY_CODE_SPACE);
+    FrameInput input = read_frame_input();
+    EXPECT_FALSE(input.held.w);
+    EXPECT_TRUE(input.held.s);
+    EXPECT_FALSE(input.held.a);
+    EXPECT_FALSE(input.held.d);
+    EXPECT_TRUE(input.held.left_alt);
+    EXPECT_TRUE(input.pressed.space);
+    EXPECT_FALSE(input.pressed.right_alt);
+    EXPECT_EQ(input.frame_time, 0.125f);
+
+    // Space still down in the next frame is no new press; right Alt is.
+    raylib_double::next_frame();
+    raylib_double::press_key(KEY_CODE_RIGHT_ALT);
+    input = read_frame_input();
+    EXPECT_FALSE(input.pressed.space);
+    EXPECT_TRUE(input.pressed.right_alt);
+    EXPECT_FALSE(input.held.d) << "right Alt is not the D key";
+}
+
+TEST(WindowEdge, IssuesADrawListInOrderWithItsColours) {
+    raylib_double::reset();
+    DrawList list;
+    draw_rectangle(list, 1, 2, 3, 4, Colour{5, 6, 7, 8});
+    draw_line(list, -1, -2, 30, 40, Colour{9, 10, 11, 12});
+    draw_rectangle(list, 0, 0, 50, 50, Colour{255, 0, 0, 255});
+    issue_draw_list(list);
+    const std::vector<std::string> expected = {
+        "DrawRectangle 1 2 3 4 5 6 7 8",
+        "DrawLine -1 -2 30 40 9 10 11 12",
+        "DrawRectangle 0 0 50 50 255 0 0 255",
+    };
+    EXPECT_EQ(raylib_double::call_log(), expected);
 }
 
 } // namespace

@@ -261,16 +261,16 @@ TEST_F(Extremes, CollisionMovesEachAxisWholeOrNotAtAll) {
     entities.push_back(make_entity(FOLLOWER, {1e300, -1e300}));
     entities.push_back(make_entity(FOLLOWER, {5.5, 5.5}, {INF, NaN}));
     for (const CollisionCase &c : cases) {
-        raylib_double::set_frame_time(c.frame_time);
         Body body = new_body(0.2, 0.2);
         body.vel = c.vel;
-        const Vec2 got = process_body_collisions(world.map, entities, c.pos, body, nullptr);
+        const Vec2 got = process_body_collisions(world.map, entities, c.pos, body, nullptr,
+                                                 static_cast<double>(c.frame_time), debug);
         const double f = static_cast<double>(c.frame_time);
         const Vec2 next{c.pos.x + c.vel.x * f, c.pos.y + c.vel.y * f};
         const auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
         EXPECT_TRUE(same(got.x, c.pos.x) || same(got.x, next.x)) << c.why << ": x " << got.x;
         EXPECT_TRUE(same(got.y, c.pos.y) || same(got.y, next.y)) << c.why << ": y " << got.y;
-        raylib_double::clear_drawing();
+        debug.clear();
     }
 }
 

@@ -6,10 +6,9 @@
 // stretch the run from about a minute to about an hour. The state must stay
 // sane and bounded all along, and every line printed must be one of the
 // game's.
-#include "controls.h"
 #include "frame.h"
+#include "input.h"
 #include "level.h"
-#include "minimap.h"
 #include "raylib_double.h"
 #include "rendering.h"
 
@@ -26,43 +25,33 @@ namespace {
 
 constexpr int RENDER_EVERY = 1000;
 constexpr int PATTERN_FRAMES = 600;
-constexpr int KEYS[] = {KEY_CODE_W,        KEY_CODE_S,     KEY_CODE_A,        KEY_CODE_D,
-                        KEY_CODE_LEFT_ALT, KEY_CODE_SPACE, KEY_CODE_RIGHT_ALT};
 
 uint64_t frame_count() {
     const char *text = std::getenv("GRIDCASTER_HEADLESS_FRAMES");
     return text != nullptr ? std::strtoull(text, nullptr, 10) : 1000000;
 }
 
-// The keys held in frame `frame`, by its place in a 10-second pattern: walk,
-// walk and turn, spin, strafe, walk with S overriding W. Space goes down once
-// a pattern, right Alt once every five patterns.
-void set_keys(uint64_t frame) {
-    for (const int key : KEYS) {
-        raylib_double::release_key(key);
-    }
+// The input of frame `frame`, by its place in a 10-second pattern at 60
+// frames a second: walk, walk and turn, spin, strafe, walk with S overriding
+// W. Space goes down once a pattern, right Alt once every five patterns.
+FrameInput input_of(uint64_t frame) {
+    FrameInput input{};
+    input.frame_time = 1.0f / 60.0f;
     const uint64_t at = frame % PATTERN_FRAMES;
-    std::vector<int> held;
     if (at < 300) {
-        held = {KEY_CODE_W};
+        input.held.w = true;
     } else if (at < 360) {
-        held = {KEY_CODE_W, KEY_CODE_D};
+        input.held.w = input.held.d = true;
     } else if (at < 420) {
-        held = {KEY_CODE_A};
+        input.held.a = true;
     } else if (at < 480) {
-        held = {KEY_CODE_LEFT_ALT, KEY_CODE_D};
+        input.held.left_alt = input.held.d = true;
     } else {
-        held = {KEY_CODE_W, KEY_CODE_S};
+        input.held.w = input.held.s = true;
     }
-    for (const int key : held) {
-        raylib_double::hold_key(key);
-    }
-    if (at == 100) {
-        raylib_double::press_key(KEY_CODE_SPACE);
-    }
-    if (frame % (5 * PATTERN_FRAMES) == 0) {
-        raylib_double::press_key(KEY_CODE_RIGHT_ALT);
-    }
+    input.pressed.space = at == 100;
+    input.pressed.right_alt = frame % (5 * PATTERN_FRAMES) == 0;
+    return input;
 }
 
 // How far p lies outside the map, in cells along the farther axis.
@@ -73,7 +62,6 @@ double distance_outside_map(Vec2 p) {
 }
 
 TEST(HeadlessRun, MillionFramesFarOutsideTheMapStaySaneAndBounded) {
-    raylib_double::reset();
     time = 0;
     draw_minimap = false;
     draw_floor_and_ceiling = true;
@@ -94,6 +82,10 @@ TEST(HeadlessRun, MillionFramesFarOutsideTheMapStaySaneAndBounded) {
     std::vector<Colour> pixels(VIEW_PIXELS);
     std::vector<double> z_buffer(VIEW_WIDTH);
     SpriteList sprites;
+    // Most frames run without their picture: a state without pixels skips the view.
+    const FrameState rendering{&world, &player, &entities, &sprites, &assets, pixels.data(), z_buffer.data()};
+    const FrameState simulating{&world, &player, &entities, &sprites, &assets, nullptr, z_buffer.data()};
+    FrameOutput output;
 
     const uint64_t frames = frame_count();
     uint64_t shots = 0;
@@ -101,13 +93,11 @@ TEST(HeadlessRun, MillionFramesFarOutsideTheMapStaySaneAndBounded) {
     uint64_t renders_far_away = 0;
     testing::internal::CaptureStdout();
     for (uint64_t frame = 1; frame <= frames; ++frame) {
-        time += 1;
-        rebuild_sprite_list(entities, sprites);
-        if (frame % RENDER_EVERY == 0) {
-            render_view(world, player, assets, sprites, pixels.data(), z_buffer.data());
-            if (draw_minimap) {
-                draw_minimap_overlay(world, player);
-            }
+        const bool render = frame % RENDER_EVERY == 0;
+        const FrameInput input = input_of(frame);
+        run_frame(render ? rendering : simulating, output, [&](const Colour *, const DrawList &) { return input; });
+        shots += input.pressed.space ? 1 : 0;
+        if (render) {
             ++renders;
             // More than 51 cells away no ray reaches the grid within the
             // caster's step limit: no wall anywhere in the view.
@@ -119,12 +109,6 @@ TEST(HeadlessRun, MillionFramesFarOutsideTheMapStaySaneAndBounded) {
             }
             ASSERT_EQ(sprites.size(), entities.size()) << "frame " << frame;
         }
-        set_keys(frame);
-        shots += IsKeyPressed(KEY_CODE_SPACE) ? 1 : 0;
-        step_simulation(world, entities, player);
-        raylib_double::next_frame();
-        raylib_double::clear_drawing();
-
         ASSERT_TRUE(std::isfinite(player.pos.x) && std::isfinite(player.pos.y)) << "frame " << frame;
         ASSERT_TRUE(std::isfinite(player.dir)) << "frame " << frame;
         ASSERT_LE(world.occupied_cells.size(), 13u) << "frame " << frame;

@@ -1,4 +1,3 @@
-#include "controls.h"
 #include "level.h"
 #include "minimap.h"
 #include "play_fixture.h"
@@ -10,20 +9,32 @@
 namespace gc {
 namespace {
 
-bool same_colour(Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
-
-constexpr Color WALL_GREY{200, 200, 200, 100};
-constexpr Color MARKER_YELLOW{255, 255, 0, 255};
-constexpr Color VIEW_GREEN{0, 255, 0, 255};
+constexpr Colour WALL_GREY{200, 200, 200, 100};
+constexpr Colour MARKER_YELLOW{255, 255, 0, 255};
+constexpr Colour VIEW_GREEN{0, 255, 0, 255};
 
 class Minimap : public PlayFixture {
   protected:
+    void list() { list_minimap(world, player, drawn); }
+    DrawList of_kind(DrawKind kind) const {
+        DrawList picked;
+        for (const DrawCommand &c : drawn) {
+            if (c.kind == kind) {
+                picked.push_back(c);
+            }
+        }
+        return picked;
+    }
+    DrawList rectangles() const { return of_kind(DRAW_RECTANGLE); }
+    DrawList lines() const { return of_kind(DRAW_LINE); }
+
     Player player = start_player();
+    DrawList drawn;
 };
 
 TEST_F(Minimap, StartLevelDrawsItsWallCellsRowByRowThenTheMarker) {
     build_level_walls(world.map);
-    draw_minimap_overlay(world, player);
+    list();
 
     // The level as described: row 0, the diagonal and the cell (1, 5).
     std::vector<IntPair> walls;
@@ -34,53 +45,53 @@ TEST_F(Minimap, StartLevelDrawsItsWallCellsRowByRowThenTheMarker) {
             }
         }
     }
-    const auto &rects = raylib_double::rectangles();
+    const DrawList rects = rectangles();
     ASSERT_EQ(walls.size(), 60u);
     ASSERT_EQ(rects.size(), walls.size() + 1);
     for (std::size_t i = 0; i < walls.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(rects[i].x, walls[i].x);
-        EXPECT_EQ(rects[i].y, walls[i].y);
-        EXPECT_EQ(rects[i].width, 50);
-        EXPECT_EQ(rects[i].height, 50);
-        EXPECT_TRUE(same_colour(rects[i].colour, WALL_GREY));
+        EXPECT_EQ(rects[i].x0, walls[i].x);
+        EXPECT_EQ(rects[i].y0, walls[i].y);
+        EXPECT_EQ(rects[i].x1, 50);
+        EXPECT_EQ(rects[i].y1, 50);
+        EXPECT_TRUE(rects[i].colour == WALL_GREY);
     }
 }
 
 TEST_F(Minimap, StartPositionMarkerAndLines) {
-    draw_minimap_overlay(world, player);
-    const auto &rects = raylib_double::rectangles();
+    list();
+    const DrawList rects = rectangles();
     ASSERT_EQ(rects.size(), 1u);
-    EXPECT_EQ(rects[0].x, 149);
-    EXPECT_EQ(rects[0].y, 299);
-    EXPECT_EQ(rects[0].width, 10);
-    EXPECT_EQ(rects[0].height, 10);
-    EXPECT_TRUE(same_colour(rects[0].colour, MARKER_YELLOW));
+    EXPECT_EQ(rects[0].x0, 149);
+    EXPECT_EQ(rects[0].y0, 299);
+    EXPECT_EQ(rects[0].x1, 10);
+    EXPECT_EQ(rects[0].y1, 10);
+    EXPECT_TRUE(rects[0].colour == MARKER_YELLOW);
 
-    const auto &lines = raylib_double::lines();
+    const DrawList lines = this->lines();
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].start_x, 150);
-    EXPECT_EQ(lines[0].start_y, 300);
-    EXPECT_EQ(lines[0].end_x, 50);
-    EXPECT_EQ(lines[0].end_y, 299);
-    EXPECT_TRUE(same_colour(lines[0].colour, VIEW_GREEN));
-    EXPECT_EQ(lines[1].start_x, 100);
-    EXPECT_EQ(lines[1].start_y, 299);
-    EXPECT_EQ(lines[1].end_x, 100);
-    EXPECT_EQ(lines[1].end_y, 332);
-    EXPECT_TRUE(same_colour(lines[1].colour, MARKER_YELLOW));
+    EXPECT_EQ(lines[0].x0, 150);
+    EXPECT_EQ(lines[0].y0, 300);
+    EXPECT_EQ(lines[0].x1, 50);
+    EXPECT_EQ(lines[0].y1, 299);
+    EXPECT_TRUE(lines[0].colour == VIEW_GREEN);
+    EXPECT_EQ(lines[1].x0, 100);
+    EXPECT_EQ(lines[1].y0, 299);
+    EXPECT_EQ(lines[1].x1, 100);
+    EXPECT_EQ(lines[1].y1, 332);
+    EXPECT_TRUE(lines[1].colour == MARKER_YELLOW);
 }
 
 TEST_F(Minimap, MarkerCornerIsOneLeftWhenTheScaledFractionIsBelowOneTenth) {
     player.pos = {3.001, 6.5}; // scaled 150.05 and 325
-    draw_minimap_overlay(world, player);
-    ASSERT_EQ(raylib_double::rectangles().size(), 1u);
-    EXPECT_EQ(raylib_double::rectangles()[0].x, 149);
-    EXPECT_EQ(raylib_double::rectangles()[0].y, 324);
+    list();
+    ASSERT_EQ(rectangles().size(), 1u);
+    EXPECT_EQ(rectangles()[0].x0, 149);
+    EXPECT_EQ(rectangles()[0].y0, 324);
     player.pos = {3.003, 6.5}; // scaled 150.15: fraction above 0.1
-    raylib_double::clear_drawing();
-    draw_minimap_overlay(world, player);
-    EXPECT_EQ(raylib_double::rectangles()[0].x, 150);
+    drawn.clear();
+    list();
+    EXPECT_EQ(rectangles()[0].x0, 150);
 }
 
 TEST_F(Minimap, CameraPlaneLineStartsFromTheTruncatedMiddlePoint) {
@@ -88,59 +99,53 @@ TEST_F(Minimap, CameraPlaneLineStartsFromTheTruncatedMiddlePoint) {
     // 33.5 pixels are added: 333, where the untruncated sum would give 334.
     player.pos = {3.0, 6.02};
     player.camera_plane = {0.0, 0.67};
-    draw_minimap_overlay(world, player);
-    ASSERT_EQ(raylib_double::lines().size(), 2u);
-    const raylib_double::LineCall plane = raylib_double::lines()[1];
-    EXPECT_EQ(plane.start_x, 100);
-    EXPECT_EQ(plane.start_y, 300);
-    EXPECT_EQ(plane.end_x, 100);
-    EXPECT_EQ(plane.end_y, 333);
+    list();
+    ASSERT_EQ(lines().size(), 2u);
+    const DrawCommand plane = lines()[1];
+    EXPECT_EQ(plane.x0, 100);
+    EXPECT_EQ(plane.y0, 300);
+    EXPECT_EQ(plane.x1, 100);
+    EXPECT_EQ(plane.y1, 333);
 }
 
 TEST_F(Minimap, NegativeAndZeroCellsAreNotDrawn) {
     map[5] = -1;
     map[6] = 0;
     map[7] = 1;
-    draw_minimap_overlay(world, player);
-    const auto &rects = raylib_double::rectangles();
+    list();
+    const DrawList rects = rectangles();
     ASSERT_EQ(rects.size(), 2u);
-    EXPECT_EQ(rects[0].x, 7 * 50);
-    EXPECT_EQ(rects[0].y, 0);
+    EXPECT_EQ(rects[0].x0, 7 * 50);
+    EXPECT_EQ(rects[0].y0, 0);
 }
 
 TEST_F(Minimap, PlayerFarOffTheMapSaturatesTheDrawingCoordinates) {
     player.pos = {1e300, -1e300};
-    draw_minimap_overlay(world, player);
-    ASSERT_EQ(raylib_double::rectangles().size(), 1u);
-    EXPECT_EQ(raylib_double::rectangles()[0].x, std::numeric_limits<int>::max());
-    EXPECT_EQ(raylib_double::rectangles()[0].y, std::numeric_limits<int>::min());
+    list();
+    ASSERT_EQ(rectangles().size(), 1u);
+    EXPECT_EQ(rectangles()[0].x0, std::numeric_limits<int>::max());
+    EXPECT_EQ(rectangles()[0].y0, std::numeric_limits<int>::min());
     player.pos = {std::nan(""), 2.0};
-    draw_minimap_overlay(world, player);
-    EXPECT_EQ(raylib_double::rectangles()[1].x, 0);
-    EXPECT_EQ(raylib_double::rectangles()[1].y, 99);
+    list();
+    EXPECT_EQ(rectangles()[1].x0, 0);
+    EXPECT_EQ(rectangles()[1].y0, 99);
 }
 
 TEST_F(Minimap, RightAltTogglesOncePerPress) {
     EXPECT_FALSE(draw_minimap);
-    raylib_double::press_key(KEY_CODE_RIGHT_ALT);
-    toggle_minimap();
+    toggle_minimap({false, true});
     EXPECT_TRUE(draw_minimap);
-    // Still held on the following frames: no further toggles.
+    // Frames without a press (right Alt still held, or up) change nothing.
     for (int frame = 0; frame < 3; ++frame) {
-        raylib_double::next_frame();
-        toggle_minimap();
+        toggle_minimap({false, false});
         EXPECT_TRUE(draw_minimap);
     }
-    raylib_double::release_key(KEY_CODE_RIGHT_ALT);
-    raylib_double::next_frame();
-    raylib_double::press_key(KEY_CODE_RIGHT_ALT);
-    toggle_minimap();
+    toggle_minimap({false, true});
     EXPECT_FALSE(draw_minimap);
 }
 
-TEST_F(Minimap, LeftAltDoesNotToggle) {
-    raylib_double::press_key(KEY_CODE_LEFT_ALT);
-    toggle_minimap();
+TEST_F(Minimap, SpaceDoesNotToggle) {
+    toggle_minimap({true, false});
     EXPECT_FALSE(draw_minimap);
 }
 

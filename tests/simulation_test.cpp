@@ -1,4 +1,3 @@
-#include "controls.h"
 #include "frame.h"
 #include "level.h"
 #include "play_fixture.h"
@@ -16,28 +15,25 @@ class Simulation : public PlayFixture {
         add_level_entities(entities);
     }
 
-    // One frame's simulation with `keys` newly pressed; answers its output.
+    // One frame's simulation with exactly `keys` down, all newly pressed;
+    // answers what it printed.
     std::string step(std::initializer_list<int> keys = {}) {
-        for (const int key : keys) {
-            raylib_double::press_key(key);
-        }
         testing::internal::CaptureStdout();
         time += 1;
-        step_simulation(world, entities, player);
-        const std::string out = testing::internal::GetCapturedStdout();
-        for (const int key : keys) {
-            raylib_double::release_key(key);
-        }
-        raylib_double::next_frame();
-        return out;
+        simulate_frame(state, keys_input(keys, frame_time), out, nullptr);
+        return testing::internal::GetCapturedStdout();
     }
 
     EntityList entities;
     Player player = start_player();
+    SpriteList sprites;
+    Assets assets;
+    const FrameState state{&world, &player, &entities, &sprites, &assets, nullptr, nullptr};
+    FrameOutput out;
 };
 
 TEST_F(Simulation, FollowerIsPulledThenMovedInTheSameFrameAndTheIndexSeesItsNewPlace) {
-    raylib_double::set_frame_time(0.5f);
+    frame_time = 0.5f;
     entities.push_back(make_entity(FOLLOWER, {3.0, 10.0}));
     step();
     // Pulled by (3 - 3, 6 - 10) x 0.5 x 10, then moved by half of that.
@@ -51,7 +47,7 @@ TEST_F(Simulation, FollowerIsPulledThenMovedInTheSameFrameAndTheIndexSeesItsNewP
 }
 
 TEST_F(Simulation, IndexIsRebuiltAfterThePlayerMoves) {
-    raylib_double::set_frame_time(0.5f);
+    frame_time = 0.5f;
     player.body.vel = {0.0, 2.0};
     step();
     EXPECT_EQ(player.pos, (Vec2{3.0, 7.0}));
@@ -68,7 +64,7 @@ TEST_F(Simulation, RightAltTogglesTheMinimapOncePerPress) {
 TEST_F(Simulation, FirstFrameThePickupStillBlocksThenItIsInert) {
     // The player moves before the entity update clears the pickup's flags.
     player.pos = {4.35, 7.0};
-    raylib_double::set_frame_time(0.1f);
+    frame_time = 0.1f;
     player.body.vel = {1.0, 0.0};
     step();
     EXPECT_EQ(player.pos.x, 4.35);
@@ -79,13 +75,11 @@ TEST_F(Simulation, WalkingOntoThePickupCollectsItOnceAndArmsThePistol) {
     // From (3, 6) facing -x, S walks towards +x, into the pickup at (5, 7)
     // after the player has been moved down a little.
     player.pos = {3.0, 7.0};
-    std::string out;
-    raylib_double::hold_key(KEY_CODE_S);
+    std::string printed;
     for (int frame = 0; frame < 60; ++frame) {
-        out += step();
+        printed += step({KEY_CODE_S});
     }
-    raylib_double::release_key(KEY_CODE_S);
-    EXPECT_EQ(out, "TODO: implement picking up items.\n");
+    EXPECT_EQ(printed, "TODO: implement picking up items.\n");
     EXPECT_TRUE(entities[1].dead);
     EXPECT_EQ(player.gun, PISTOL);
     // Back along -x the ray meets no wall, but the collected pickup is still

@@ -1,13 +1,15 @@
-// A fixture for the simulation tests: an empty 30 x 30 map with its World, the
-// raylib double reset (no keys, frame time 1/60 s, no drawing recorded) and the
-// game's globals back at their start values.
+// A fixture for the simulation tests: an empty 30 x 30 map with its World, a
+// frame time of 1/60 s, an empty debug draw list and the game's globals back
+// at their start values.
 #pragma once
 
-#include "raylib_double.h"
+#include "draw_list.h"
+#include "input.h"
 #include "records.h"
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <vector>
 
 namespace gc {
@@ -15,7 +17,6 @@ namespace gc {
 class PlayFixture : public ::testing::Test {
   protected:
     void SetUp() override {
-        raylib_double::reset();
         time = 0;
         draw_minimap = false;
         draw_floor_and_ceiling = true;
@@ -25,7 +26,26 @@ class PlayFixture : public ::testing::Test {
 
     std::vector<MapCell> map = std::vector<MapCell>(MAP_CELLS, 0);
     World world{map.data(), {}};
+    float frame_time = 1.0f / 60.0f;
+    DrawList debug;
 };
+
+// The input of a frame in which exactly `keys` (raylib key codes) are down,
+// all of them pressed in this frame.
+inline FrameInput keys_input(std::initializer_list<int> keys, float frame_time) {
+    FrameInput input{};
+    input.frame_time = frame_time;
+    for (const int key : keys) {
+        input.held.w |= key == KEY_CODE_W;
+        input.held.s |= key == KEY_CODE_S;
+        input.held.a |= key == KEY_CODE_A;
+        input.held.d |= key == KEY_CODE_D;
+        input.held.left_alt |= key == KEY_CODE_LEFT_ALT;
+        input.pressed.space |= key == KEY_CODE_SPACE;
+        input.pressed.right_alt |= key == KEY_CODE_RIGHT_ALT;
+    }
+    return input;
+}
 
 // A living, colliding entity with a box of `scale` centred on `pos`.
 inline Entity make_entity(EntityType type, Vec2 pos, Vec2 scale = {1.0, 1.0}) {
