@@ -14,14 +14,19 @@
 #include <string_view>
 #include <vector>
 
+#include <unistd.h>
+
 namespace gc {
 namespace {
 
 const char *const FILE_NAME = "t.demo";
 
-// Writes `text` to a file in the test's temporary directory and answers its path.
+// Writes `text` to a file in the temporary directory, named after this
+// process as well (ctest runs the tests side by side, in two builds at once),
+// and answers its path.
 std::string write_temp(const std::string &name, const std::string &text) {
-    const std::filesystem::path path = std::filesystem::path(testing::TempDir()) / name;
+    const std::filesystem::path path =
+        std::filesystem::path(testing::TempDir()) / ("demo_test." + std::to_string(getpid()) + "." + name);
     std::ofstream(path, std::ios::binary) << text;
     return path.string();
 }
@@ -40,6 +45,7 @@ Parsed parse_both(const std::string &text) {
     const std::string path = write_temp(FILE_NAME, text);
     Parsed from_file{};
     from_file.ok = read_demo_file(path.c_str(), from_file.demo, from_file.error);
+    std::filesystem::remove(path);
     if (from_file.error.rfind(path, 0) == 0) {
         from_file.error = FILE_NAME + from_file.error.substr(path.size());
     }
@@ -302,7 +308,9 @@ TEST(DemoFile, LinesAcrossChunkBoundariesReadWhole) {
     const std::string path = write_temp("chunks.demo", text);
     Demo demo;
     std::string error;
-    ASSERT_TRUE(read_demo_file(path.c_str(), demo, error)) << error;
+    const bool read = read_demo_file(path.c_str(), demo, error);
+    std::filesystem::remove(path);
+    ASSERT_TRUE(read) << error;
     ASSERT_EQ(demo.steps.size(), static_cast<std::size_t>(lines));
     EXPECT_EQ(demo.frame_count, frames);
     for (int i = 0; i < lines; ++i) {
