@@ -2,7 +2,7 @@
 // checks, a hit must name a wall cell inside the grid and a miss must be the
 // all-zero record.
 #include "fuzz_input.h"
-#include "rendering.h"
+#include "raycast.h"
 
 #include <vector>
 

@@ -26,11 +26,16 @@ constexpr Vec2 operator-(Vec2 a) { return {-a.x, -a.y}; }
 constexpr Vec2 &operator+=(Vec2 &a, Vec2 b) { return a = a + b; }
 constexpr bool operator==(Vec2 a, Vec2 b) { return a.x == b.x && a.y == b.y; }
 
-// Truncates toward zero. Values beyond the int range saturate at its bounds
-// and NaN gives 0, where a plain conversion would be undefined (bodies may
-// wander arbitrarily far off the map); inside the range the answer is the
-// plain conversion's.
+// The two narrowings of a double to an int the game uses. Both saturate:
+// values beyond the int range answer its bounds and NaN answers 0, where a
+// plain conversion would be undefined (bodies may wander arbitrarily far off
+// the map, a camera may be absurd); inside the range each answers exactly what
+// the plain conversion does. A caller says why saturating keeps its answer.
+
+// Toward zero, as static_cast<int32_t>.
 int32_t truncate_saturated(double value);
+// Toward minus infinity, as static_cast<int32_t>(std::floor(value)).
+int32_t floor_saturated(double value);
 
 // A Vec2 narrowed to two ints, each component by truncate_saturated.
 struct IntPair {

@@ -1,7 +1,7 @@
 #include "weapons.h"
 
 #include "diagnostics.h"
-#include "rendering.h"
+#include "raycast.h"
 
 #include <cstdint>
 #include <vector>

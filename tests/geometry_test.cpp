@@ -147,28 +147,38 @@ TEST(VectorHelpers, LerpOneScalarForAllComponents) {
     EXPECT_EQ(lerp(Vec2{0.0, 10.0}, Vec2{10.0, 20.0}, 0.25), (Vec2{2.5, 12.5}));
 }
 
-TEST(Truncation, TowardZeroAndSaturatingAtTheIntRange) {
+TEST(Narrowing, TruncatesAndFloorsSaturatingAtTheIntRange) {
     constexpr int MAX = std::numeric_limits<int>::max();
     constexpr int MIN = std::numeric_limits<int>::min();
+    constexpr double INF = std::numeric_limits<double>::infinity();
     struct Case {
         double value;
-        int pixel;
+        int truncated;
+        int floored;
         const char *why;
     };
     const Case cases[] = {
-        {1.9, 1, "truncation, not rounding"},
-        {-1.9, -1, "toward zero for negatives"},
-        {2147483647.9, MAX, "truncates onto the top of the range"},
-        {2147483648.0, MAX, "first value beyond the range"},
-        {-2147483648.9, MIN, "truncates onto the bottom of the range"},
-        {-2147483649.0, MIN, "below the range"},
-        {std::numeric_limits<double>::infinity(), MAX, "infinity"},
-        {-std::numeric_limits<double>::infinity(), MIN, "minus infinity"},
-        {std::nan(""), 0, "NaN"},
+        {1.9, 1, 1, "neither rounds to nearest"},
+        {-1.9, -1, -2, "negatives: toward zero, toward minus infinity"},
+        {-0.5, 0, -1, "a cell left of the origin floors to -1"},
+        {-0.0, 0, 0, "negative zero"},
+        {-3.0, -3, -3, "whole numbers stay"},
+        {-4.9e-324, 0, -1, "the smallest negative double"},
+        {2147483647.9, MAX, MAX, "onto the top of the range"},
+        {2147483648.0, MAX, MAX, "first value beyond the range"},
+        {-2147483648.0, MIN, MIN, "the bottom of the range itself"},
+        {-2147483648.5, MIN, MIN, "floors below the range, truncates onto it"},
+        {-2147483647.5, -2147483647, MIN, "floors onto the bottom of the range"},
+        {-2147483649.0, MIN, MIN, "below the range"},
+        {1e300, MAX, MAX, "far beyond"},
+        {INF, MAX, MAX, "infinity"},
+        {-INF, MIN, MIN, "minus infinity"},
+        {std::nan(""), 0, 0, "NaN"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
-        EXPECT_EQ(truncate_saturated(c.value), c.pixel);
+        EXPECT_EQ(truncate_saturated(c.value), c.truncated);
+        EXPECT_EQ(floor_saturated(c.value), c.floored);
     }
 }
 

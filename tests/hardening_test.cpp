@@ -9,6 +9,7 @@
 #include "level.h"
 #include "occupied_cells.h"
 #include "play_fixture.h"
+#include "raycast.h"
 #include "rendering.h"
 #include "room_generation.h"
 

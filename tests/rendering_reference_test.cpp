@@ -9,7 +9,7 @@
 #include "pixel_compare.h"
 #include "reference_renderer.h"
 #include "render_scenes.h"
-#include "rendering.h"
+#include "rendering_internal.h"
 
 #include <gtest/gtest.h>
 

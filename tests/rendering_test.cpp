@@ -1,7 +1,7 @@
-// The ray caster and the three render passes, case by case: projected
-// extents, colours, fog, texture addressing, depth clipping and the guards
-// against out-of-range values.
-#include "rendering.h"
+// The three render passes, case by case: projected extents, colours, fog,
+// texture addressing, depth clipping and the guards against out-of-range
+// values.
+#include "rendering_internal.h"
 
 #include "level.h"
 #include "render_scenes.h"
@@ -77,91 +77,6 @@ Assets assets_with(const Image &missing) {
     assets.missing = missing;
     return assets;
 }
-
-// ---- cast_ray ----
-
-struct RayCase {
-    const char *why;
-    Vec2 og;
-    Vec2 dir;
-    std::vector<std::pair<IntPair, MapCell>> cells;
-    bool hit;
-    IntPair map_pos;
-    int32_t side;
-    double dist;
-};
-
-class CastRay : public testing::TestWithParam<RayCase> {};
-
-TEST_P(CastRay, MarchesToTheExpectedCell) {
-    const RayCase &c = GetParam();
-    Map map = empty_map();
-    for (const auto &[cell, value] : c.cells) {
-        set_cell(map, cell.x, cell.y, value);
-    }
-    const RaycastHit hit = cast_ray(map.data(), c.og, c.dir);
-    EXPECT_EQ(hit.hit, c.hit);
-    EXPECT_EQ(hit.map_pos.x, c.map_pos.x);
-    EXPECT_EQ(hit.map_pos.y, c.map_pos.y);
-    EXPECT_EQ(hit.side, c.side);
-    EXPECT_EQ(hit.dist, c.dist);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, CastRay,
-    testing::Values(
-        RayCase{"enters (2, 6) at 0.5 and the wall at 1.5", {3.5, 6.5}, {-1, 0}, {{{1, 6}, 1}}, true, {1, 6}, 0, 1.5},
-        RayCase{"a zero x component never steps in x", {2.5, 2.5}, {0, 1}, {{{2, 7}, 3}}, true, {2, 7}, 1, 4.5},
-        RayCase{"through a grid corner the tie steps in y first",
-                {0.5, 0.5},
-                {1, 1},
-                {{{1, 0}, 1}, {{0, 1}, 1}},
-                true,
-                {0, 1},
-                1,
-                0.5},
-        RayCase{"origin on a grid line enters the next cell at 0",
-                {3.0, 6.5},
-                {-1, 0},
-                {{{2, 6}, 2}},
-                true,
-                {2, 6},
-                0,
-                0.0},
-        RayCase{
-            "a negative cell is open floor", {3.5, 6.5}, {-1, 0}, {{{2, 6}, -1}, {{1, 6}, 1}}, true, {1, 6}, 0, 1.5},
-        RayCase{"the origin's own wall cell is never tested",
-                {1.5, 6.5},
-                {-1, 0},
-                {{{1, 6}, 1}, {{0, 6}, 1}},
-                true,
-                {0, 6},
-                0,
-                0.5},
-        RayCase{"an entry at exactly 45 does not stop the march",
-                {0.5, 3.5},
-                {0.1, 0},
-                {{{6, 3}, 1}},
-                true,
-                {6, 3},
-                0,
-                55.0},
-        RayCase{"after the entry at 55 no further cell is examined",
-                {0.5, 3.5},
-                {0.1, 0},
-                {{{7, 3}, 1}},
-                false,
-                {0, 0},
-                0,
-                0.0},
-        RayCase{"a wall on the 51st step still counts", {0.5, 0.25}, {1, 1}, {{{26, 25}, 1}}, true, {26, 25}, 0, 25.5},
-        RayCase{"the 52nd step is never taken", {0.5, 0.25}, {1, 1}, {{{26, 26}, 1}}, false, {0, 0}, 0, 0.0},
-        RayCase{"leaving the grid answers the all-zero miss", {3.5, 6.5}, {-1, 0}, {}, false, {0, 0}, 0, 0.0},
-        RayCase{
-            "an origin outside the grid can hit inside it", {-3.5, 6.5}, {1, 0}, {{{1, 6}, 1}}, true, {1, 6}, 0, 4.5},
-        RayCase{
-            "an origin far beyond the int range misses", {1e300, 6.5}, {-1, 0}, {{{1, 6}, 1}}, false, {0, 0}, 0, 0.0},
-        RayCase{"a wall in the last cell of a row", {25.5, 12.5}, {1, 0}, {{{29, 12}, 1}}, true, {29, 12}, 0, 3.5}));
 
 // ---- Walls ----
 

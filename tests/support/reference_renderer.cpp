@@ -1,5 +1,6 @@
 #include "reference_renderer.h"
 
+#include "raycast.h"
 #include "rendering.h"
 
 #include <cfloat>
@@ -12,20 +13,6 @@ using gc::Colour;
 using gc::Vec2;
 
 namespace {
-
-// A double narrowed to an int: saturating beyond the range, 0 for NaN.
-int32_t to_int(double value) {
-    if (std::isnan(value)) {
-        return 0;
-    }
-    if (value >= 2147483647.0) {
-        return INT32_MAX;
-    }
-    if (value <= -2147483648.0) {
-        return INT32_MIN;
-    }
-    return static_cast<int32_t>(value);
-}
 
 Colour texel_at(const Image *image, int64_t index) {
     Colour c;
@@ -63,7 +50,7 @@ double pin(double coordinate) {
 }
 
 int32_t sprite_order(const gc::Sprite *a, const gc::Sprite *b) {
-    return to_int((b->player_dist - a->player_dist) * 1000.0);
+    return gc::truncate_saturated((b->player_dist - a->player_dist) * 1000.0);
 }
 
 // The 64-bit product a * b, or false when it overflows.
@@ -98,8 +85,8 @@ void raycast_floors(const gc::Player &player, const WorldTextures &floor_texture
         for (int x = 0; x < 800; ++x) {
             const double sample_x = pin(floor_pos.x);
             const double sample_y = pin(floor_pos.y);
-            const int32_t cell_x = static_cast<int32_t>(std::floor(sample_x));
-            const int32_t cell_y = static_cast<int32_t>(std::floor(sample_y));
+            const int32_t cell_x = gc::floor_saturated(sample_x);
+            const int32_t cell_y = gc::floor_saturated(sample_y);
             const int32_t floor_tex_idx = (cell_x % 2 == 0 && cell_y % 2 == 0) ? 1 : 0;
             const int32_t ceiling_tex_idx = 0;
             const Image *floor_texture = floor_textures(floor_tex_idx);
@@ -152,7 +139,7 @@ void raycast_walls(const gc::Player &player, const gc::MapCell *map, const gc::A
         if (perp_wall_dist == 0.0) {
             line_height = 450;
         } else {
-            line_height = to_int(450.0 / perp_wall_dist);
+            line_height = gc::truncate_saturated(450.0 / perp_wall_dist);
         }
         int32_t draw_start = 225 - line_height / 2;
         if (draw_start < 0) {
@@ -178,7 +165,7 @@ void raycast_walls(const gc::Player &player, const gc::MapCell *map, const gc::A
                 wall_x = player_map_pos.x + perp_wall_dist * ray_dir.x;
             }
             wall_x -= std::floor(wall_x);
-            int32_t tex_x = to_int(wall_x * static_cast<double>(texture->width));
+            int32_t tex_x = gc::truncate_saturated(wall_x * static_cast<double>(texture->width));
             if ((side == 0 && ray_dir.x > 0) || (side == 1 && ray_dir.y < 0)) {
                 tex_x = texture->width - tex_x - 1;
             }
@@ -188,7 +175,7 @@ void raycast_walls(const gc::Player &player, const gc::MapCell *map, const gc::A
             const double step = 1.0 * static_cast<double>(texture->height) / static_cast<double>(line_height);
             double tex_pos = static_cast<double>(draw_start - 225 + line_height / 2) * step;
             for (int y = draw_start; y < draw_end; ++y) {
-                const int32_t tex_y = to_int(tex_pos) & (texture->height - 1);
+                const int32_t tex_y = gc::truncate_saturated(tex_pos) & (texture->height - 1);
                 tex_pos += step;
                 const int64_t idx = int64_t{texture->width} * tex_y + tex_x;
                 if (idx >= int64_t{texture->width} * texture->height || idx < 0) {
@@ -241,14 +228,14 @@ void render_sprites(const gc::Player &player, gc::SpriteList &sprites, const gc:
         if (transform.y == 0.0) {
             continue;
         }
-        const int64_t z_move = to_int(sprite->z / transform.y);
-        const int64_t sprite_screen_x = to_int(400.0 * (1 + transform.x / transform.y));
-        int64_t sprite_height = std::abs(int64_t{to_int(450.0 / transform.y)});
+        const int64_t z_move = gc::truncate_saturated(sprite->z / transform.y);
+        const int64_t sprite_screen_x = gc::truncate_saturated(400.0 * (1 + transform.x / transform.y));
+        int64_t sprite_height = std::abs(int64_t{gc::truncate_saturated(450.0 / transform.y)});
         if (sprite_height > INT32_MAX) {
             sprite_height = INT32_MAX;
         }
         if (sprite->uv_scale_division.y != 0) {
-            sprite_height = to_int(static_cast<double>(sprite_height) / sprite->uv_scale_division.y);
+            sprite_height = gc::truncate_saturated(static_cast<double>(sprite_height) / sprite->uv_scale_division.y);
         }
         int64_t draw_start_y = -sprite_height / 2 + 225 + z_move;
         if (draw_start_y < 0) {
@@ -258,12 +245,12 @@ void render_sprites(const gc::Player &player, gc::SpriteList &sprites, const gc:
         if (draw_end_y >= 450) {
             draw_end_y = 449;
         }
-        int64_t sprite_width = std::abs(int64_t{to_int(450.0 / transform.y)});
+        int64_t sprite_width = std::abs(int64_t{gc::truncate_saturated(450.0 / transform.y)});
         if (sprite_width > INT32_MAX) {
             sprite_width = INT32_MAX;
         }
         if (sprite->uv_scale_division.x != 0) {
-            sprite_width = to_int(static_cast<double>(sprite_width) / sprite->uv_scale_division.x);
+            sprite_width = gc::truncate_saturated(static_cast<double>(sprite_width) / sprite->uv_scale_division.x);
         }
         int64_t draw_start_x = -sprite_width / 2 + sprite_screen_x;
         if (draw_start_x < 0) {

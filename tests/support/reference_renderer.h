@@ -2,9 +2,9 @@
 // clarity and not speed: every pixel looks its textures up and shades its
 // channels one by one, with no table and nothing hoisted out of a loop. The
 // tests hold the optimised passes to it bit for bit. Where the plain formulas
-// would be undefined (a conversion out of the int range, an overflowing
-// product, an empty image) it makes the same decisions as the game, spelled
-// out here separately.
+// would be undefined it makes the same decisions as the game: conversions out
+// of the int range go through the saturating pair of geometry.h (tested on
+// its own), overflowing products and empty images are spelled out here.
 #pragma once
 
 #include "assets.h"

@@ -1,0 +1,56 @@
+// What the render passes share beyond the public header, and the pieces of
+// them the tests reach on purpose: the view's derived constants, the texture
+// view the passes sample, the floor pass with its textures given, and the
+// floor pass's cell parity and integer stepping.
+#pragma once
+
+#include "rendering.h"
+
+#include <cstdint>
+
+namespace gc {
+
+inline constexpr int HORIZON = VIEW_HEIGHT / 2;
+inline constexpr int LAST_ROW = VIEW_HEIGHT - 1;
+inline constexpr int LAST_COLUMN = VIEW_WIDTH - 1;
+// Divisor of the camera-ray interpolation and of the floor step.
+inline constexpr double COLUMNS = VIEW_WIDTH;
+// On-screen height of a wall or sprite at depth 1.
+inline constexpr double PROJECTION_HEIGHT = VIEW_HEIGHT;
+inline constexpr Colour OPAQUE_WHITE{255, 255, 255, 255};
+
+// An image as the passes read it: `texels` is null when it has no pixels,
+// and such an image is never sampled.
+struct TextureView {
+    const Colour *texels;
+    int32_t width;
+    int32_t height;
+};
+
+TextureView view_of(const Image &image);
+
+inline int64_t texel_count(const TextureView &texture) { return int64_t{texture.width} * texture.height; }
+
+// The textures of the floor pass: floor[i] floors the cells whose
+// floor_texture_index is i; the ceiling has one texture everywhere.
+struct FloorTextures {
+    const Image *floor[2];
+    const Image *ceiling;
+};
+
+// raycast_floors with its textures given; the game's pass uses world
+// textures 0 and 1 for the floor and world texture 0 for the ceiling.
+void raycast_floors(const Player &player, const FloorTextures &textures, Colour *pixels);
+
+// Which floor texture floors cell (x, y): 1 when both coordinates are even
+// (negative ones included), else 0.
+int32_t floor_texture_index(int32_t cell_x, int32_t cell_y);
+
+// For one axis of a floor row, x_0 = start and x_{k+1} = x_k + step summed in
+// double precision for k < 800, the code of each point for a floor texture
+// 2^size_log2 texels long: the texel coordinate in the low size_log2 bits
+// and the parity of the cell in the bit above. Every |x_k| must stay below
+// 2^29. The floor pass uses it for power-of-two textures.
+void floor_axis_codes(double start, double step, int size_log2, uint32_t *codes);
+
+} // namespace gc

@@ -1,0 +1,139 @@
+// The grid ray caster, case by case: entry distances, the tie rule, the two
+// limits, origins on grid lines, outside the grid and beyond the int range.
+#include "raycast.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ostream>
+#include <utility>
+#include <vector>
+
+namespace gc {
+namespace {
+
+using Map = std::vector<MapCell>;
+
+struct RayCase {
+    const char *why;
+    Vec2 og;
+    Vec2 dir;
+    std::vector<std::pair<IntPair, MapCell>> cells;
+    bool hit;
+    IntPair map_pos;
+    int32_t side;
+    double dist;
+};
+
+// Failures name the row by its reason.
+void PrintTo(const RayCase &c, std::ostream *os) { *os << c.why; }
+
+class CastRay : public testing::TestWithParam<RayCase> {};
+
+TEST_P(CastRay, MarchesToTheExpectedCell) {
+    const RayCase &c = GetParam();
+    Map map(MAP_CELLS, 0);
+    for (const auto &[cell, value] : c.cells) {
+        map[cell.y * MAP_WIDTH + cell.x] = value;
+    }
+    const RaycastHit hit = cast_ray(map.data(), c.og, c.dir);
+    EXPECT_EQ(hit.hit, c.hit);
+    EXPECT_EQ(hit.map_pos.x, c.map_pos.x);
+    EXPECT_EQ(hit.map_pos.y, c.map_pos.y);
+    EXPECT_EQ(hit.side, c.side);
+    EXPECT_EQ(hit.dist, c.dist);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CastRay,
+    testing::Values(
+        RayCase{"enters (2, 6) at 0.5 and the wall at 1.5", {3.5, 6.5}, {-1, 0}, {{{1, 6}, 1}}, true, {1, 6}, 0, 1.5},
+        RayCase{"a zero x component never steps in x", {2.5, 2.5}, {0, 1}, {{{2, 7}, 3}}, true, {2, 7}, 1, 4.5},
+        RayCase{"through a grid corner the tie steps in y first",
+                {0.5, 0.5},
+                {1, 1},
+                {{{1, 0}, 1}, {{0, 1}, 1}},
+                true,
+                {0, 1},
+                1,
+                0.5},
+        RayCase{"origin on a grid line enters the next cell at 0",
+                {3.0, 6.5},
+                {-1, 0},
+                {{{2, 6}, 2}},
+                true,
+                {2, 6},
+                0,
+                0.0},
+        RayCase{
+            "a negative cell is open floor", {3.5, 6.5}, {-1, 0}, {{{2, 6}, -1}, {{1, 6}, 1}}, true, {1, 6}, 0, 1.5},
+        RayCase{"the origin's own wall cell is never tested",
+                {1.5, 6.5},
+                {-1, 0},
+                {{{1, 6}, 1}, {{0, 6}, 1}},
+                true,
+                {0, 6},
+                0,
+                0.5},
+        RayCase{"an entry at exactly 45 does not stop the march",
+                {0.5, 3.5},
+                {0.1, 0},
+                {{{6, 3}, 1}},
+                true,
+                {6, 3},
+                0,
+                55.0},
+        RayCase{"after the entry at 55 no further cell is examined",
+                {0.5, 3.5},
+                {0.1, 0},
+                {{{7, 3}, 1}},
+                false,
+                {0, 0},
+                0,
+                0.0},
+        RayCase{"a wall on the 51st step still counts", {0.5, 0.25}, {1, 1}, {{{26, 25}, 1}}, true, {26, 25}, 0, 25.5},
+        RayCase{"the 52nd step is never taken", {0.5, 0.25}, {1, 1}, {{{26, 26}, 1}}, false, {0, 0}, 0, 0.0},
+        RayCase{"leaving the grid answers the all-zero miss", {3.5, 6.5}, {-1, 0}, {}, false, {0, 0}, 0, 0.0},
+        RayCase{
+            "an origin outside the grid can hit inside it", {-3.5, 6.5}, {1, 0}, {{{1, 6}, 1}}, true, {1, 6}, 0, 4.5},
+        RayCase{
+            "an origin far beyond the int range misses", {1e300, 6.5}, {-1, 0}, {{{1, 6}, 1}}, false, {0, 0}, 0, 0.0},
+        RayCase{"an origin left of the grid starts in cell -1, by floor: truncation would skip cell 0",
+                {-0.5, 6.5},
+                {1, 0},
+                {{{0, 6}, 1}},
+                true,
+                {0, 6},
+                0,
+                0.5},
+        RayCase{"an origin above the grid starts in row -1, by floor",
+                {6.5, -0.5},
+                {0, 1},
+                {{{6, 0}, 1}},
+                true,
+                {6, 0},
+                1,
+                0.5},
+        RayCase{
+            "a NaN origin starts in no cell, not in cell 0", {NAN, 0.5}, {0, 1}, {{{0, 1}, 1}}, false, {0, 0}, 0, 0.0},
+        RayCase{"a start cell saturated at the top of the range is never stepped outwards",
+                {1e300, 6.5},
+                {0, 1},
+                {{{29, 6}, 1}},
+                false,
+                {0, 0},
+                0,
+                0.0},
+        RayCase{"a start cell saturated at the bottom, moving away", {-3e9, 6.5}, {-1, 0}, {}, false, {0, 0}, 0, 0.0},
+        RayCase{"beyond the int range towards the grid: past every limit",
+                {-3e9, 6.5},
+                {1, 0},
+                {{{0, 6}, 1}},
+                false,
+                {0, 0},
+                0,
+                0.0},
+        RayCase{"a wall in the last cell of a row", {25.5, 12.5}, {1, 0}, {{{29, 12}, 1}}, true, {29, 12}, 0, 3.5}));
+
+} // namespace
+} // namespace gc
