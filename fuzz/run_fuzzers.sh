@@ -13,7 +13,10 @@ set -euo pipefail
 build=${1:?usage: run_fuzzers.sh BUILD_DIR [SECONDS_PER_TARGET]}
 seconds=${2:-25}
 here=$(cd "$(dirname "$0")" && pwd)
-targets=(cast_ray_fuzz collisions_fuzz renderers_fuzz occupied_cells_fuzz room_grid_fuzz)
+targets=(cast_ray_fuzz collisions_fuzz renderers_fuzz occupied_cells_fuzz room_grid_fuzz image_file_fuzz)
+# The asset store warns on stderr for every bad image: the target's own stderr
+# is closed (libFuzzer and the sanitizers keep theirs).
+declare -A target_options=([image_file_fuzz]=-close_fd_mask=2)
 
 # Everything is checked before the first fuzzer starts, so a missing binary or
 # corpus never leaves the others running unattended.
@@ -72,7 +75,7 @@ for t in "${targets[@]}"; do
   mkdir -p "$work/$t"
   cp "$here/corpus/$t/"* "$work/$t/"
   # -timeout: one input running longer than 10 s is a hang.
-  "$build/fuzz/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  "$build/fuzz/$t" ${target_options[$t]:-} -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$findings/$t-" "$work/$t" >"$work/$t.log" 2>&1 &
   pids+=($!)
 done
