@@ -1,12 +1,12 @@
 // The demo parser: the text a person writes by hand, the records it becomes,
 // and the error a mistake gets. Every case runs through both the in-memory
 // parser and the file reader, which must agree.
+#include "case_name.h"
 #include "demo.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
-#include <cctype>
 #include <cfloat>
 #include <filesystem>
 #include <fstream>
@@ -54,15 +54,6 @@ Parsed parse_both(const std::string &text) {
     EXPECT_EQ(in_memory.demo.steps.size(), from_file.demo.steps.size()) << text;
     EXPECT_EQ(in_memory.demo.frame_count, from_file.demo.frame_count) << text;
     return in_memory;
-}
-
-// Test names from the rows' reasons, so a failure says which row it was.
-template <class Case> std::string case_name(const testing::TestParamInfo<Case> &info) {
-    std::string name;
-    for (const char c : std::string_view(info.param.why)) {
-        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    }
-    return name;
 }
 
 struct BadCase {
