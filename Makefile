@@ -8,7 +8,7 @@ MAKEFLAGS += --no-print-directory
 CLANG_FORMAT ?= clang-format-14
 
 # The passes of `make test`, in this order; each one is a target below.
-TEST_PASSES := test-default asan test-fuzz
+TEST_PASSES := test-default asan test-fuzz test-aarch64
 # Seconds each fuzz target runs in `make test`.
 FUZZ_SECONDS ?= 25
 
@@ -49,6 +49,12 @@ asan: build-asan
 # Every libFuzzer target for FUZZ_SECONDS, all at once, from its seed corpus.
 test-fuzz: build-fuzz
 	fuzz/run_fuzzers.sh build/fuzz $(FUZZ_SECONDS)
+
+# The unit tests cross-built for aarch64 and run under qemu-user
+# (scripts/test-aarch64.sh), so the picture is checked bit for bit on a
+# machine without SSE as well; everything goes to build/aarch64.
+test-aarch64: deps
+	JOBS=$(JOBS) scripts/test-aarch64.sh
 
 bench: build-default
 	build/default/gridcaster_bench

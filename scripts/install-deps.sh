@@ -14,6 +14,7 @@ packages=(
   libsdl2-dev libgl1-mesa-dev libgl1-mesa-dri
   xvfb xdotool x11-utils x11-apps imagemagick faketime
   clang-14 libclang-rt-14-dev clang-format-14
+  g++-aarch64-linux-gnu qemu-user
 )
 
 as_root() {

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# The unit tests built for 64-bit ARM with Debian's cross compiler and run
+# under qemu-user: the golden frames and the reference comparisons must match
+# bit for bit on a machine without SSE too, which also keeps the portable
+# code paths (the fog table's plain loop among them) honest.
+#
+# GoogleTest is built from the sources libgtest-dev ships in
+# /usr/src/googletest; everything goes to build/aarch64.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+out="$root/build/aarch64"
+toolchain="$root/cmake/aarch64-linux-gnu.cmake"
+jobs=${JOBS:-$(nproc)}
+
+gtest="$out/googletest"
+if [ ! -f "$gtest/install/lib/cmake/GTest/GTestConfig.cmake" ]; then
+  cmake -S /usr/src/googletest -B "$gtest/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$gtest/install" -DBUILD_GMOCK=OFF >/dev/null
+  cmake --build "$gtest/build" -j "$jobs" >/dev/null
+  cmake --install "$gtest/build" >/dev/null
+fi
+
+cmake -S "$root" -B "$out/game" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DGRIDCASTER_BENCH=OFF -Draylib_DIR="$root/cmake/aarch64" -DGTest_DIR="$gtest/install/lib/cmake/GTest" >/dev/null
+cmake --build "$out/game" -j "$jobs" --target unit_tests
+
+# Every unit test; the end-to-end scenarios need the real window and the
+# soak run takes too long emulated.
+ctest --test-dir "$out/game" -j "$jobs" --output-on-failure -LE 'e2e|soak'
