@@ -103,4 +103,40 @@ Vec2 process_body_collisions(const MapCell *map, const EntityList &entities, Vec
     return final_pos;
 }
 
+int sub_step_count(Vec2 velocity, double frame_time) {
+    const auto longest_step = [&](int n) {
+        const double step = frame_time / n;
+        return std::fmax(std::fabs(velocity.x * step), std::fabs(velocity.y * step));
+    };
+    const double whole = longest_step(1);
+    if (!std::isfinite(whole) || whole <= MAX_STEP_CELLS) {
+        return 1;
+    }
+    if (whole >= MAX_STEP_CELLS * MAX_SUB_STEPS) {
+        return MAX_SUB_STEPS;
+    }
+    // The estimate may be one off either way once frame_time / n is rounded.
+    int n = static_cast<int>(std::ceil(whole / MAX_STEP_CELLS));
+    while (n < MAX_SUB_STEPS && longest_step(n) > MAX_STEP_CELLS) {
+        ++n;
+    }
+    while (n > 1 && longest_step(n - 1) <= MAX_STEP_CELLS) {
+        --n;
+    }
+    return n;
+}
+
+Vec2 move_body(const MapCell *map, const EntityList &entities, Vec2 pos, Body body, const Entity *self,
+               double frame_time, DrawList &debug) {
+    const int n = sub_step_count(body.vel, frame_time);
+    if (n == 1) {
+        return process_body_collisions(map, entities, pos, body, self, frame_time, debug);
+    }
+    const double step = frame_time / n;
+    for (int i = 0; i < n; ++i) {
+        pos = process_body_collisions(map, entities, pos, body, self, step, debug);
+    }
+    return pos;
+}
+
 } // namespace gc

@@ -49,7 +49,7 @@ void update_player(World &world, EntityList &entities, Player &player, const Fra
     acc = normalize(acc) * WALK_ACCELERATION;
     const double dt = static_cast<double>(input.frame_time);
     player.body.vel = player.body.vel + acc * dt;
-    player.pos = process_body_collisions(world.map, entities, player.pos, player.body, nullptr, dt, debug);
+    player.pos = move_body(world.map, entities, player.pos, player.body, nullptr, dt, debug);
     player.body.vel = player.body.vel * VELOCITY_DAMPING;
 
     // dir_vel is a turn per frame: it is subtracted from dir without the frame time.

@@ -69,8 +69,7 @@ void move_followers(const MapCell *map, EntityList &entities, float frame_time, 
             continue;
         }
         // One at a time, so later followers collide with where earlier ones just went.
-        entity.pos = process_body_collisions(map, entities, entity.pos, entity.body, &entity,
-                                             static_cast<double>(frame_time), debug);
+        entity.pos = move_body(map, entities, entity.pos, entity.body, &entity, static_cast<double>(frame_time), debug);
         entity.body.vel = entity.body.vel * VELOCITY_DAMPING;
     }
 }

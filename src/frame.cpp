@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 namespace gc {
 
@@ -69,8 +70,17 @@ void draw_frame(const FrameState &state, FrameOutput &out, FrameTimes *times) {
     }
 }
 
-void simulate_frame(const FrameState &state, const FrameInput &input, FrameOutput &out, FrameTimes *times) {
+float simulated_frame_time(float frame_time) {
+    if (std::isnan(frame_time)) {
+        return 0.0f;
+    }
+    return frame_time > MAX_FRAME_TIME ? MAX_FRAME_TIME : frame_time;
+}
+
+void simulate_frame(const FrameState &state, const FrameInput &frame_input, FrameOutput &out, FrameTimes *times) {
     Clock::time_point since = start_clock(times);
+    FrameInput input = frame_input;
+    input.frame_time = simulated_frame_time(frame_input.frame_time);
     World &world = *state.world;
     toggle_minimap(input.pressed);
     update_player(world, *state.entities, *state.player, input, out.debug);

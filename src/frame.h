@@ -50,8 +50,17 @@ void render_view(const World &world, const Player &player, const Assets &assets,
 // The drawing half: raises time, rebuilds the sprite list, renders the view
 // and, while draw_minimap is set, lists the minimap.
 void draw_frame(const FrameState &state, FrameOutput &out, FrameTimes *times);
-// The simulation half: the minimap key, the player's controls, entity
-// behaviour, follower movement and the occupied-cell index, in that order.
+// The longest frame the simulation plays: a stalled process (a debugger, a
+// suspended laptop) resumes as if a quarter of a second had passed.
+inline constexpr float MAX_FRAME_TIME = 0.25f;
+
+// The frame time the simulation uses: capped at MAX_FRAME_TIME; a NaN, which
+// no clock gives, is played as 0.
+float simulated_frame_time(float frame_time);
+
+// The simulation half, with the frame time capped: the minimap key, the
+// player's controls, entity behaviour, follower movement and the occupied-cell
+// index, in that order.
 void simulate_frame(const FrameState &state, const FrameInput &input, FrameOutput &out, FrameTimes *times);
 
 // A whole frame. `present(pixels, minimap)` shows the picture (or the

@@ -11,9 +11,13 @@
 
 #include <raylib.h>
 
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,9 +27,28 @@ void log_to_stderr(int, const char *text, va_list args) {
     std::fputc('\n', stderr);
 }
 
+// Standard output may be a pipe whose reader has gone (`| head`): a failed
+// write is ignored like any other, instead of the signal ending the game. A
+// standard descriptor closed at start is opened on /dev/null before anything
+// else opens a file, or the window's X connection would take its number and
+// receive the game's text lines.
+void guard_standard_streams() {
+    std::signal(SIGPIPE, SIG_IGN);
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) == -1) {
+            // The lowest free number is fd itself, as the lower ones are open.
+            const int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+            if (opened != fd && opened != -1) {
+                close(opened);
+            }
+        }
+    }
+}
+
 } // namespace
 
 int main() {
+    guard_standard_streams();
     gc::room_gen::generate_rooms();
     SetTraceLogCallback(log_to_stderr);
     InitWindow(gc::WINDOW_WIDTH, gc::WINDOW_HEIGHT, "hello from tovik");

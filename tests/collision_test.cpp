@@ -301,3 +301,80 @@ TEST_F(Collision, FarOffObstacleBoxesDrawSaturatedInsteadOfOverflowing) {
 
 } // namespace
 } // namespace gc
+
+namespace gc {
+namespace {
+
+TEST(SubSteps, CountIsTheSmallestThatKeepsEveryStepWithinHalfACell) {
+    struct Case {
+        const char *why;
+        Vec2 vel;
+        double frame_time;
+        int expected;
+    };
+    const double NaN = std::nan("");
+    const double INF = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {"exactly half a cell is still one step", {2.0, 0.0}, 0.25, 1},
+        {"just over half a cell takes two", {2.0000001, 0.0}, 0.25, 2},
+        {"a whole cell: two halves", {0.0, -4.0}, 0.25, 2},
+        {"just over a cell takes three", {4.04, 0.0}, 0.25, 3},
+        {"the longer axis decides", {1.0, -10.0}, 0.25, 5},
+        {"a negative frame time moves backwards, counted the same", {4.0, 0.0}, -0.25, 2},
+        {"no time, no move", {1e300, 1e300}, 0.0, 1},
+        {"a NaN velocity: one step, which the resolver lets fly", {NaN, 0.0}, 0.25, 1},
+        {"an infinite velocity: one step", {0.0, -INF}, 0.25, 1},
+        {"an infinite frame time: one step", {1.0, 0.0}, INF, 1},
+        {"a finite but enormous move stops at the bound", {1e300, 0.0}, 0.25, MAX_SUB_STEPS},
+        {"the last move the bound still splits into half cells", {8192.0, 0.0}, 0.25, MAX_SUB_STEPS},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(sub_step_count(c.vel, c.frame_time), c.expected);
+    }
+}
+
+class MoveBody : public PlayFixture {};
+
+TEST_F(MoveBody, MoveWithinHalfACellIsExactlyOneResolverCall) {
+    build_diagonal();
+    const EntityList entities{make_entity(INDESTRUCTIBLE_DECORATION, {6.0, 9.0})};
+    struct Case {
+        Vec2 pos;
+        Vec2 vel;
+        double frame_time;
+    };
+    const Case cases[] = {
+        {{4.3, 6.7}, {8.3, 0.1}, 1.0 / 60.0},  // walking speed at 60 frames a second, towards the diagonal
+        {{5.3, 8.6}, {0.0, 14.9}, 1.0 / 30.0}, // just under half a cell, into the entity's box
+        {{5.7, 6.3}, {3.0, -2.0}, 0.125},      // pressed against the wall
+    };
+    for (const Case &c : cases) {
+        Body body = new_body(0.2, 0.2);
+        body.vel = c.vel;
+        DrawList single;
+        const Vec2 expected = process_body_collisions(map.data(), entities, c.pos, body, nullptr, c.frame_time, single);
+        const Vec2 got = move_body(map.data(), entities, c.pos, body, nullptr, c.frame_time, debug);
+        EXPECT_EQ(got, expected);
+        EXPECT_EQ(debug.size(), single.size());
+        debug.clear();
+    }
+}
+
+TEST_F(MoveBody, SubStepsListTheObstaclesOfEveryStep) {
+    wall(6, 6);
+    Body body = new_body(0.2, 0.2);
+    body.vel = {0.0, 0.0};
+    move_body(map.data(), {}, {5.5, 6.5}, body, nullptr, 0.25, debug);
+    ASSERT_EQ(debug.size(), 1u) << "a still body: one step, one obstacle";
+    debug.clear();
+    body.vel = {0.0, 3.0}; // 0.75 cells down along the wall: two steps, each testing it
+    const Vec2 got = move_body(map.data(), {}, {5.5, 6.5}, body, nullptr, 0.25, debug);
+    EXPECT_EQ(got, (Vec2{5.5, 7.25}));
+    ASSERT_EQ(debug.size(), 2u);
+    EXPECT_EQ(debug[0].x0, debug[1].x0);
+    EXPECT_EQ(debug[0].y0, 300);
+}
+
+} // namespace
+} // namespace gc

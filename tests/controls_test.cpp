@@ -29,13 +29,13 @@ bool same_motion(const Player &a, const Player &b) {
 }
 
 TEST_F(Controls, NoKeyOnlyDampsTheVelocityByTheFloatNineTenths) {
-    frame_time = 0.5f;
-    player.body.vel = {10.0, -4.0};
+    frame_time = 0.25f;
+    player.body.vel = {2.0, -1.0};
     run_frame({});
-    EXPECT_EQ(player.pos, (Vec2{3.0 + 5.0, 6.0 - 2.0}));
-    EXPECT_EQ(player.body.vel.x, 10.0 * 0.8999999761581421);
-    EXPECT_EQ(player.body.vel.y, -4.0 * 0.8999999761581421);
-    EXPECT_NE(player.body.vel.x, 9.0);
+    EXPECT_EQ(player.pos, (Vec2{3.0 + 0.5, 6.0 - 0.25}));
+    EXPECT_EQ(player.body.vel.x, 2.0 * 0.8999999761581421);
+    EXPECT_EQ(player.body.vel.y, -1.0 * 0.8999999761581421);
+    EXPECT_NE(player.body.vel.x, 1.8);
     EXPECT_EQ(player.dir, 3.1415927f);
 }
 

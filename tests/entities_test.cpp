@@ -173,22 +173,22 @@ TEST_F(Entities, OnlyFollowersAreMoved) {
 TEST_F(Entities, FollowersMoveInListOrderAgainstEarlierFollowersNewPositions) {
     // The first follower steps into the second one's path; the second is
     // tested against that new box, not the old one, and is held back.
-    frame_time = 0.5f;
-    entities = {make_entity(FOLLOWER, {5.0, 5.5}), make_entity(FOLLOWER, {8.0, 5.5})};
-    entities[0].body.vel = {3.0, 0.0};
+    frame_time = 0.25f;
+    entities = {make_entity(FOLLOWER, {5.0, 5.5}), make_entity(FOLLOWER, {6.3, 5.5})};
+    entities[0].body.vel = {2.0, 0.0};
     entities[1].body.vel = {-2.0, 0.0};
     move_followers(map.data(), entities, frame_time, debug);
-    EXPECT_EQ(entities[0].pos, (Vec2{6.5, 5.5}));
-    EXPECT_EQ(entities[1].pos, (Vec2{8.0, 5.5}));
+    EXPECT_EQ(entities[0].pos, (Vec2{5.5, 5.5}));
+    EXPECT_EQ(entities[1].pos, (Vec2{6.3, 5.5}));
     // A blocked follower keeps its velocity, only damped.
     EXPECT_EQ(entities[1].body.vel.x, -2.0 * 0.8999999761581421);
 
     // In the other order the second-listed one is the one held back.
-    entities = {make_entity(FOLLOWER, {8.0, 5.5}), make_entity(FOLLOWER, {5.0, 5.5})};
+    entities = {make_entity(FOLLOWER, {6.3, 5.5}), make_entity(FOLLOWER, {5.0, 5.5})};
     entities[0].body.vel = {-2.0, 0.0};
-    entities[1].body.vel = {3.0, 0.0};
+    entities[1].body.vel = {2.0, 0.0};
     move_followers(map.data(), entities, frame_time, debug);
-    EXPECT_EQ(entities[0].pos, (Vec2{7.0, 5.5}));
+    EXPECT_EQ(entities[0].pos, (Vec2{5.8, 5.5}));
     EXPECT_EQ(entities[1].pos, (Vec2{5.0, 5.5}));
 }
 

@@ -2,6 +2,9 @@
 #include "level.h"
 #include "play_fixture.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
 
 namespace gc {
@@ -33,22 +36,23 @@ class Simulation : public PlayFixture {
 };
 
 TEST_F(Simulation, FollowerIsPulledThenMovedInTheSameFrameAndTheIndexSeesItsNewPlace) {
-    frame_time = 0.5f;
-    entities.push_back(make_entity(FOLLOWER, {3.0, 10.0}));
+    frame_time = 0.25f;
+    entities.push_back(make_entity(FOLLOWER, {3.0, 6.5}));
     step();
-    // Pulled by (3 - 3, 6 - 10) x 0.5 x 10, then moved by half of that.
-    EXPECT_EQ(entities[2].pos, (Vec2{3.0, 0.0}));
-    EXPECT_EQ(entities[2].body.vel, (Vec2{0.0, -20.0 * 0.8999999761581421}));
-    // Its box now spans y -0.5 to 0.5: the cells of row 0 around x 3.
+    // Pulled by (3 - 3, 6 - 6.5) x 0.25 x 10, then moved by a quarter of that.
+    EXPECT_EQ(entities[2].pos, (Vec2{3.0, 6.1875}));
+    EXPECT_EQ(entities[2].body.vel, (Vec2{0.0, -1.25 * 0.8999999761581421}));
+    // Its box now spans y 5.6875 to 6.6875: the cells of rows 5 and 6 around x 3.
     const IndexList &cells = world.occupied_cells;
-    EXPECT_TRUE(list_contains(cells, uint64_t{2}));
-    EXPECT_TRUE(list_contains(cells, uint64_t{3}));
-    EXPECT_FALSE(list_contains(cells, uint64_t{9 * 30 + 2}));
+    EXPECT_TRUE(list_contains(cells, uint64_t{5 * 30 + 2}));
+    EXPECT_TRUE(list_contains(cells, uint64_t{5 * 30 + 3}));
+    EXPECT_FALSE(list_contains(cells, uint64_t{7 * 30 + 2}));
 }
 
 TEST_F(Simulation, IndexIsRebuiltAfterThePlayerMoves) {
+    // Half a second is played as the quarter-second cap: one cell, in two steps.
     frame_time = 0.5f;
-    player.body.vel = {0.0, 2.0};
+    player.body.vel = {0.0, 4.0};
     step();
     EXPECT_EQ(player.pos, (Vec2{3.0, 7.0}));
     EXPECT_EQ(world.occupied_cells.back(), uint64_t{7 * 30 + 3});
@@ -85,6 +89,106 @@ TEST_F(Simulation, WalkingOntoThePickupCollectsItOnceAndArmsThePistol) {
     // Back along -x the ray meets no wall, but the collected pickup is still
     // indexed and still tested by the hit scan.
     EXPECT_EQ(step({KEY_CODE_SPACE}), "Raycast hits\n");
+}
+
+} // namespace
+} // namespace gc
+
+namespace gc {
+namespace {
+
+// A long frame (a stalled process, a slow machine) moving a body at the
+// walking speed it reaches at that frame rate, into the diagonal wall or
+// into an entity's box: it ends on the near side, however long the frame.
+class LongFrames : public PlayFixture {
+  protected:
+    enum class Mover { PLAYER, FOLLOWER };
+    enum class Obstacle { DIAGONAL_WALL, ENTITY_BOX };
+
+    // Answers where the mover ends after one frame of frame_time seconds,
+    // moving along +x at `speed` (the player walking backwards with S).
+    Vec2 one_frame(Mover mover, Obstacle obstacle, float seconds, double speed) {
+        std::fill(map.begin(), map.end(), MapCell{0});
+        EntityList entities;
+        Vec2 start{3.0, 6.5}; // row 6 only: the diagonal's cell (6, 6) is ahead
+        if (obstacle == Obstacle::DIAGONAL_WALL) {
+            build_diagonal();
+        } else {
+            start = {5.0, 15.0};
+            entities.push_back(make_entity(INDESTRUCTIBLE_DECORATION, {10.0, 15.0})); // box x 9.5 to 10.5
+        }
+        Player player = start_player();
+        SpriteList sprites;
+        Assets assets;
+        FrameOutput out;
+        FrameInput input{};
+        input.frame_time = seconds;
+        if (mover == Mover::PLAYER) {
+            player.pos = start;
+            player.body.vel = {speed, 0.0};
+            input.held.s = true;
+        } else {
+            // The player stands where the follower starts: no pull, and the
+            // player is no obstacle for it.
+            player.pos = start;
+            entities.push_back(make_entity(FOLLOWER, start));
+            entities.back().body.vel = {speed, 0.0};
+        }
+        const FrameState state{&world, &player, &entities, &sprites, &assets, nullptr, nullptr};
+        simulate_frame(state, input, out, nullptr);
+        return mover == Mover::PLAYER ? player.pos : entities.back().pos;
+    }
+};
+
+TEST_F(LongFrames, BodyNeverPassesTheWallOrTheBoxAhead) {
+    struct Case {
+        const char *why;
+        float seconds;
+    };
+    const Case cases[] = {
+        {"60 frames a second", 1.0f / 60.0f},
+        {"30 frames a second", 1.0f / 30.0f},
+        {"a 0.3 s hitch, played as 0.25 s", 0.3f},
+        {"a one-second stall", 1.0f},
+        {"an hour suspended", 3600.0f},
+    };
+    for (const Case &c : cases) {
+        // The steady walking speed at this frame rate, after the cap: the
+        // per-frame damping of 0.9 against 50 cells/s² x frame time.
+        const double played = std::min(c.seconds, MAX_FRAME_TIME);
+        const double speed = 450.0 * played;
+        for (const Mover mover : {Mover::PLAYER, Mover::FOLLOWER}) {
+            SCOPED_TRACE(testing::Message() << c.why << (mover == Mover::PLAYER ? ", player" : ", follower"));
+            const Vec2 at_wall = one_frame(mover, Obstacle::DIAGONAL_WALL, c.seconds, speed);
+            EXPECT_LT(at_wall.x + 0.1, 6.0) << "the wall cell (6, 6) begins at x 6";
+            EXPECT_GT(at_wall.x, 3.0) << "it did move";
+            EXPECT_NEAR(at_wall.y, 6.5, 1e-3) << "S walks along +x";
+            const Vec2 at_box = one_frame(mover, Obstacle::ENTITY_BOX, c.seconds, speed);
+            EXPECT_LT(at_box.x + 0.1, 9.5) << "the entity's box begins at x 9.5";
+            EXPECT_GT(at_box.x, 5.0) << "it did move";
+        }
+    }
+}
+
+TEST(FrameTime, LongFramesArePlayedAsAQuarterOfASecond) {
+    struct Case {
+        const char *why;
+        float frame_time;
+        float played;
+    };
+    const Case cases[] = {
+        {"a normal frame is untouched", 1.0f / 60.0f, 1.0f / 60.0f},
+        {"exactly the cap", 0.25f, 0.25f},
+        {"just over the cap", 0.2500001f, 0.25f},
+        {"an hour", 3600.0f, 0.25f},
+        {"infinity", std::numeric_limits<float>::infinity(), 0.25f},
+        {"no time at all", 0.0f, 0.0f},
+        {"NaN, which no clock gives, passes no time", std::nanf(""), 0.0f},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(simulated_frame_time(c.frame_time), c.played);
+    }
 }
 
 } // namespace

@@ -335,3 +335,13 @@ e2e_stop() {
     E2E_GAME_PID=""
     e2e_expect_eq "$status" "$expected" "exit status"
 }
+
+# FILE: answers "X Y", the top-left corner of the minimap's 10 x 10 yellow
+# player marker: the yellow pixels eroded by 2 leave only its 6 x 6 core.
+e2e_minimap_marker_corner() {
+    local core
+    core=$(convert "$(e2e_image_path "$1")" -fill black -fuzz 0% +opaque "rgb(255 255 0)" \
+        -morphology Erode Square:2 -format '%@' info:)
+    [[ $core =~ ^6x6\+([0-9]+)\+([0-9]+)$ ]] || e2e_fail "no player marker in $1 (yellow core '$core')"
+    echo "$((BASH_REMATCH[1] - 2)) $((BASH_REMATCH[2] - 2))"
+}

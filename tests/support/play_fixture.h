@@ -23,6 +23,11 @@ class PlayFixture : public ::testing::Test {
     }
 
     void wall(int x, int y) { map[static_cast<std::size_t>(y * MAP_WIDTH + x)] = 3; }
+    void build_diagonal() {
+        for (int i = 0; i < MAP_WIDTH; ++i) {
+            wall(i, i);
+        }
+    }
 
     std::vector<MapCell> map = std::vector<MapCell>(MAP_CELLS, 0);
     World world{map.data(), {}};
