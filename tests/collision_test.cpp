@@ -1,7 +1,9 @@
 #include "collision.h"
 #include "play_fixture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -196,6 +198,81 @@ TEST_F(Collision, MovesTable) {
         const Vec2 got = process_body_collisions(map.data(), entities, c.pos, body, self, frame_time, debug);
         EXPECT_DOUBLE_EQ(got.x, c.expected.x);
         EXPECT_DOUBLE_EQ(got.y, c.expected.y);
+    }
+}
+
+// Only a value above 0 is a wall: 0 and every negative value are open floor,
+// neither tested nor drawn.
+TEST_F(Collision, OnlyPositiveCellValuesAreWalls) {
+    struct Case {
+        const char *why;
+        MapCell value;
+        bool wall;
+    };
+    const Case cases[] = {
+        {"0, the empty cell", 0, false},
+        {"-1: a signed cell just below empty", -1, false},
+        {"the most negative cell, whose bits are all but the sign clear", INT16_MIN, false},
+        {"-3, the flat wall's value negated", -3, false},
+        {"1, the lowest wall", 1, true},
+        {"the largest cell value", INT16_MAX, true},
+    };
+    frame_time = 0.5f;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        std::fill(map.begin(), map.end(), c.value);
+        debug.clear();
+        Body body = new_body(0.2, 0.2);
+        body.vel = {0.6, 0.0}; // into the right-hand neighbour (4, 5), which it would then overlap
+        const Vec2 got = process_body_collisions(map.data(), {}, {3.75, 5.5}, body, nullptr, frame_time, debug);
+        EXPECT_EQ(got.x, c.wall ? 3.75 : 4.05);
+        EXPECT_EQ(debug.size(), c.wall ? 9u : 0u) << "every cell of the 3 x 3 block holds the value";
+    }
+}
+
+// Walls fill slots 0 to 8 and entity k slot 9 + k: with all ten entities
+// listed, each neighbour wall is still drawn first and still blocks. Each
+// body starts in cell (3, 5) near the wall and steps 0.45 towards it on every
+// axis it lies off, into the wall on both single-axis tests.
+TEST_F(Collision, EveryNeighbourWallKeepsItsSlotBesideTenEntities) {
+    struct Case {
+        const char *why;
+        IntPair offset;
+        Vec2 pos;
+        Vec2 vel;
+    };
+    const Case cases[] = {
+        {"up-left, slot 0", {-1, -1}, {3.05, 5.05}, {-0.9, -0.9}},
+        {"up, slot 1", {0, -1}, {3.5, 5.5}, {0.0, -0.9}},
+        {"up-right, slot 2", {1, -1}, {3.95, 5.05}, {0.9, -0.9}},
+        {"left, slot 3", {-1, 0}, {3.5, 5.5}, {-0.9, 0.0}},
+        {"the own cell, slot 4: already inside, refused both ways", {0, 0}, {3.5, 5.5}, {0.9, 0.9}},
+        {"right, slot 5", {1, 0}, {3.5, 5.5}, {0.9, 0.0}},
+        {"down-left, slot 6", {-1, 1}, {3.05, 5.95}, {-0.9, 0.9}},
+        {"down, slot 7", {0, 1}, {3.5, 5.5}, {0.0, 0.9}},
+        {"down-right, slot 8, the last wall slot before entity 0's", {1, 1}, {3.95, 5.95}, {0.9, 0.9}},
+    };
+    EntityList entities;
+    for (int k = 0; k < 10; ++k) {
+        entities.push_back(make_entity(INDESTRUCTIBLE_DECORATION, {10.5 + k, 20.5}));
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        std::fill(map.begin(), map.end(), MapCell{0});
+        const IntPair cell{3 + c.offset.x, 5 + c.offset.y};
+        wall(cell.x, cell.y);
+        debug.clear();
+        Body body = new_body(0.2, 0.2);
+        body.vel = c.vel;
+        const Vec2 got = process_body_collisions(map.data(), entities, c.pos, body, nullptr, 0.5, debug);
+        EXPECT_EQ(got, c.pos);
+        ASSERT_EQ(debug.size(), 11u);
+        EXPECT_EQ(debug[0].x0, cell.x * 50);
+        EXPECT_EQ(debug[0].y0, cell.y * 50);
+        for (std::size_t k = 0; k < 10; ++k) {
+            EXPECT_EQ(debug[1 + k].x0, 500 + 50 * static_cast<int>(k)) << "entity " << k;
+            EXPECT_EQ(debug[1 + k].y0, 1000) << "entity " << k;
+        }
     }
 }
 

@@ -10,14 +10,8 @@
 namespace gc {
 namespace {
 
-class Simulation : public PlayFixture {
+class Simulation : public LevelFrameFixture {
   protected:
-    void SetUp() override {
-        PlayFixture::SetUp();
-        build_level_walls(world.map);
-        add_level_entities(entities);
-    }
-
     // One frame's simulation with exactly `keys` down, all newly pressed;
     // answers what it printed.
     std::string step(std::initializer_list<int> keys = {}) {
@@ -26,13 +20,6 @@ class Simulation : public PlayFixture {
         simulate_frame(state, keys_input(keys, frame_time), out, nullptr);
         return testing::internal::GetCapturedStdout();
     }
-
-    EntityList entities;
-    Player player = start_player();
-    SpriteList sprites;
-    Assets assets;
-    const FrameState state{&world, &player, &entities, &sprites, &assets, nullptr, nullptr};
-    FrameOutput out;
 };
 
 TEST_F(Simulation, FollowerIsPulledThenMovedInTheSameFrameAndTheIndexSeesItsNewPlace) {

@@ -1,10 +1,13 @@
-// A fixture for the simulation tests: an empty 30 x 30 map with its World, a
+// Fixtures for the simulation tests: an empty 30 x 30 map with its World, a
 // frame time of 1/60 s, an empty debug draw list and the game's globals back
-// at their start values.
+// at their start values; or the start-up level with the records of a frame.
 #pragma once
 
+#include "assets.h"
 #include "draw_list.h"
+#include "frame.h"
 #include "input.h"
+#include "level.h"
 #include "records.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +36,24 @@ class PlayFixture : public ::testing::Test {
     World world{map.data(), {}};
     float frame_time = 1.0f / 60.0f;
     DrawList debug;
+};
+
+// The start-up level, its walls, its two entities and the start player, lent
+// to frames without a picture as main lends its own.
+class LevelFrameFixture : public PlayFixture {
+  protected:
+    void SetUp() override {
+        PlayFixture::SetUp();
+        build_level_walls(world.map);
+        add_level_entities(entities);
+    }
+
+    EntityList entities;
+    Player player = start_player();
+    SpriteList sprites;
+    Assets assets;
+    const FrameState state{&world, &player, &entities, &sprites, &assets, nullptr, nullptr};
+    FrameOutput out;
 };
 
 // The input of a frame in which exactly `keys` (raylib key codes) are down,
