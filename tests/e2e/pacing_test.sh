@@ -58,7 +58,8 @@ function walk_radius(fps,   dt, px, py, vx, vy, dir, turn, k, x0, x1, y0, y1) {
 # one pixel wide, so eroding the yellow and green pixels leaves the marker.
 marker_position() {
     local box
-    box=$(convert "xwd:$1" -crop "${crop_size}x${crop_size}+${crop_x}+${crop_y}" +repage -fill white -opaque 'rgb(255,255,0)' -opaque 'rgb(0,255,0)' -fill black +opaque white \
+    box=$(convert "xwd:$1" -crop "${crop_size}x${crop_size}+${crop_x}+${crop_y}" +repage \
+        -fill white -opaque 'rgb(255,255,0)' -opaque 'rgb(0,255,0)' -fill black +opaque white \
         -morphology Erode Square:1 -format '%@' info:)
     [[ $box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 0
     # 8 x 8 inside the marker, up to 10 x 10 where a line runs along its edge.
