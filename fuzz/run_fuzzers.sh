@@ -87,7 +87,7 @@ for i in "${!targets[@]}"; do
   status=0
   wait "${pids[$i]}" || status=$?
   # Reaped: its number may be reused, so the exit trap must not signal it.
-  pids[$i]=""
+  pids[i]=""
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/$t.log" | tail -n 1)
   if [ "$status" -eq 0 ]; then
     echo "fuzz: $t: ${runs:-?} executions in ${seconds} s, no finding"
