@@ -10,6 +10,15 @@ namespace {
 // Rounds halves away from zero, in double, like std::round.
 Vec2 rounded(Vec2 p) { return {std::round(p.x), std::round(p.y)}; }
 
+// MAP_RECT.contains(rounded(p)) without rounding 900 times a frame: a
+// coordinate rounds into 0 to 30 exactly when it lies above -0.5 and below
+// 30.5 (a half rounds away from zero), and NaN fails both comparisons.
+bool rounds_into_map(Vec2 p) {
+    constexpr double LOW = -0.5;
+    constexpr double HIGH = MAP_WIDTH + 0.5;
+    return LOW < p.x && p.x < HIGH && LOW < p.y && p.y < HIGH;
+}
+
 } // namespace
 
 void update_world_occupied_cells(World &world, const EntityList &entities, const Player &player) {
@@ -20,8 +29,7 @@ void update_world_occupied_cells(World &world, const EntityList &entities, const
             const Rect cell{static_cast<float>(x), static_cast<float>(y), 1.0f, 1.0f};
             const uint64_t index = static_cast<uint64_t>(y * MAP_WIDTH + x);
             for (const Entity &entity : entities) {
-                // A NaN position fails the containment test and is skipped.
-                if (!MAP_RECT.contains(rounded(entity.pos))) {
+                if (!rounds_into_map(entity.pos)) {
                     continue;
                 }
                 if (cell.intersection(entity.body.centred_box(entity.pos)).equals(ZERO)) {
