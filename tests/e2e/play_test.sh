@@ -1,23 +1,15 @@
 #!/usr/bin/env bash
-# Playing the real program: right Alt shows and hides the minimap; Space does
-# nothing without a gun; walking onto the pickup collects it once and arms the
-# pistol; each press of Space then prints exactly one hit-scan line, a miss
-# along -x and a hit after turning to face the diagonal wall.
-#
-# The game's clock runs at a tenth of real time (libfaketime). Movement and
-# its damping are per frame, so a frame time that grows with a slow machine
-# (a sanitizer build, a busy CI) would make the steps coarse and the walk
-# unpredictable; paced by the slowed clock, each frame lasts 1/60 s of game
-# time as long as it takes less than 1/6 s of real time. Key holds below are
-# therefore ten times the game time they stand for.
+# Playing the real program through its window: the keys arrive and act, and
+# the minimap's pixels are where they belong. Right Alt shows and hides the
+# minimap; Space does nothing without a gun; S walks the player back into the
+# wall cell (5, 5), left Alt + D strafes it through the pickup, which prints
+# its line once, and Space then fires. The exact positions and the shots of a
+# whole play-through are the demo tests' (demos/play.demo): they replay the
+# same keys frame by frame, without a clock. Here the frame time is the real
+# one, so the checks are those that hold at any steady pace.
 source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 e2e_init "$@"
-command -v faketime >/dev/null || e2e_fail "faketime is not installed (scripts/install-deps.sh installs it)"
-
-# libfaketime is preloaded, so a sanitizer runtime cannot be the first library,
-# and LeakSanitizer's exit-time scan aborts beside libfaketime.
-asan_options="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0:detect_leaks=0"
-e2e_start_game env ASAN_OPTIONS="$asan_options" faketime -f "+0 x0.1"
+e2e_start_game
 e2e_wait_for_line "TODO: IMPLEMENT CHECKING ASSETS LOADED CORRECTLY"
 start_lines=$(e2e_stdout_line_count)
 
@@ -110,11 +102,9 @@ press space
 sleep 1
 e2e_expect_eq "$(new_lines | wc -l)" 0 "Space without a gun"
 
-# S walks backwards, along +x: the wall cell (5, 5) stops the hitbox at
-# x = 4.9, before any move reaches the pickup's row. 0.6 s of game time,
-# then 0.5 s for the velocity that the wall left unchanged to die down.
-e2e_hold_keys 6 s
-sleep 5
+# S walks backwards, along +x, until the wall cell (5, 5) stops the hitbox
+# short of x = 5; a step is at most 0.14 cells at 60 frames per second.
+e2e_hold_keys 1 s
 settled_screenshot walked.png
 read -r mx my <<<"$(marker_corner walked.png)"
 # Corner 222 to 244 is x from 4.45 to 4.9: the hitbox overlaps the pickup's column.
@@ -122,10 +112,13 @@ read -r mx my <<<"$(marker_corner walked.png)"
     e2e_fail "after walking into the wall the marker corner is ($mx, $my), expected x 222-244 and y 299"
 e2e_expect_eq "$(new_lines | wc -l)" 0 "walking along the pickup's side"
 
-# Left Alt + D strafes towards +y, through the pickup. 0.3 s of game time.
-e2e_hold_keys 3 "$E2E_KEY_LEFT_ALT" d
+# Left Alt + D strafes towards +y, through the pickup and on down the open
+# column x = 4.
+e2e_hold_keys 0.4 "$E2E_KEY_LEFT_ALT" d
 e2e_wait_for_line "TODO: implement picking up items."
 settled_screenshot collected.png
+read -r sx sy <<<"$(marker_corner collected.png)"
+[ "$sy" -gt 299 ] || e2e_fail "after strafing right the marker corner is ($sx, $sy), expected below y 299"
 e2e_expect_eq "$(new_lines)" "TODO: implement picking up items." "the pickup's line, once"
 
 # Still facing -x: the ray runs along the player's row, which holds no wall
@@ -134,14 +127,6 @@ press space
 wait_for_new_line_count 2 "Space facing -x"
 e2e_expect_eq "$(new_lines | tail -n 1)" "Raycast MISSES" "Space facing -x"
 
-# A turns towards -y, some 110 degrees in 0.37 s of game time: the ray then
-# meets the diagonal wall above the player.
-e2e_hold_keys 3.7 a
-settled_screenshot turned.png
-press space
-wait_for_new_line_count 3 "Space facing the diagonal"
-e2e_expect_eq "$(new_lines | tail -n 1)" "Raycast hits" "Space facing the diagonal"
-
 e2e_stop 0
 e2e_expect_eq "$(new_lines | paste -sd '|' -)" \
-    "TODO: implement picking up items.|Raycast MISSES|Raycast hits|TODO: IMPLEMENT FREEING ASSETS" "lines printed during play"
+    "TODO: implement picking up items.|Raycast MISSES|TODO: IMPLEMENT FREEING ASSETS" "lines printed during play"

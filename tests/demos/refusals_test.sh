@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# What the demo player refuses: each bad demo in tests/demos/bad/, a demo that
+# cannot be read, and mistakes on the command line. Each must end with exit
+# status 2 and exactly the expected message on standard error, print nothing
+# on standard output and write no file: nothing of a refused demo runs.
+#
+#   bash tests/demos/refusals_test.sh PLAYER     (from the repository root)
+set -euo pipefail
+
+player=${1:?usage: refusals_test.sh PLAYER}
+bad=tests/demos/bad
+work=$(mktemp -d "${TMPDIR:-/tmp}/gridcaster-demo-refusals.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+failures=0
+usage="usage: gridcaster_demo DEMO [--png DIR] [--draw-lists DIR] [--frames LIST | --every N] [--timedemo]"
+held="expected HELD to be '-' or a comma list of W, S, A, D, LALT"
+frames="expected FRAMES to be a whole number from 1 to 1000000000"
+frame_time="expected FRAME_TIME to be a decimal number of seconds from 0 to the largest float"
+fields="expected 4 fields FRAMES FRAME_TIME HELD PRESSED"
+
+refused() { # WHY EXPECTED_STDERR ARG...: the player, run with ARG..., must refuse
+    local why=$1 want=$2 status=0
+    shift 2
+    rm -rf "$work/out"
+    "$player" "$@" >"$work/stdout" 2>"$work/stderr" || status=$?
+    local problem=""
+    if [ "$status" -ne 2 ]; then
+        problem="exit status $status, expected 2"
+    elif [ "$(cat "$work/stderr")" != "$want" ]; then
+        problem="standard error is '$(cat "$work/stderr")', expected '$want'"
+    elif [ -s "$work/stdout" ]; then
+        problem="standard output is not empty: $(head -n 3 "$work/stdout")"
+    elif [ -e "$work/out" ]; then
+        problem="it wrote $work/out"
+    fi
+    if [ -n "$problem" ]; then
+        echo "FAIL [demo refusals] $why: $problem" >&2
+        failures=$((failures + 1))
+    fi
+}
+
+# Bad demos, each with the views of every frame asked for, none of which may be written.
+bad_demo() { # WHY FILE EXPECTED_MESSAGE
+    refused "$1" "gridcaster_demo: $bad/$2$3" "$bad/$2" --png "$work/out" --draw-lists "$work/out"
+}
+bad_demo "unknown key" unknown_key.demo ":2: $held, got unknown key 'Q'"
+bad_demo "a count of 0" zero_frames.demo ":1: $frames, got '0'"
+bad_demo "a count that is not a whole number" fractional_count.demo ":1: $frames, got '2.5'"
+bad_demo "a negative frame time" negative_frame_time.demo ":1: $frame_time, got '-0.016666668'"
+bad_demo "an infinite frame time" infinite_frame_time.demo ":1: $frame_time, got 'inf'"
+bad_demo "a missing field" missing_field.demo ":1: $fields, got 3"
+bad_demo "an empty file" empty.demo ": expected at least one step line FRAMES FRAME_TIME HELD PRESSED, got none"
+bad_demo "comments alone" comments_only.demo ": expected at least one step line FRAMES FRAME_TIME HELD PRESSED, got none"
+bad_demo "a line longer than 256 characters" long_line.demo ":1: expected a line of at most 256 characters, got a longer one"
+bad_demo "good lines, then a bad one: none of it runs" late_error.demo \
+    ":6: expected PRESSED to be '-' or a comma list of SPACE, RALT, got 'SPACE' twice"
+refused "a file that does not exist" "gridcaster_demo: $bad/no_such.demo: cannot read: No such file or directory" \
+    "$bad/no_such.demo" --png "$work/out"
+refused "a directory" "gridcaster_demo: $bad: cannot read: Is a directory" "$bad" --png "$work/out"
+
+# The command line.
+refused "no demo" "gridcaster_demo: no demo given
+$usage"
+refused "an unknown option" "gridcaster_demo: unknown option '--fps'
+$usage" demos/tour.demo --fps
+refused "two demos" "gridcaster_demo: one demo at a time: 'demos/tour.demo' and 'demos/play.demo'
+$usage" demos/tour.demo demos/play.demo
+refused "frames chosen for no output" "gridcaster_demo: --frames and --every choose frames for --png or --draw-lists, and neither is given
+$usage" demos/tour.demo --frames 3
+refused "a frame past the demo's last" "gridcaster_demo: --frames: frame 400 is past the last frame of demos/tour.demo, 399" \
+    demos/tour.demo --png "$work/out" --frames 0,400
+
+# --help is no mistake: the usage on standard output, status 0.
+help=$("$player" --help) || { echo "FAIL [demo refusals] --help: exit status $?" >&2; failures=$((failures + 1)); }
+[ "$help" = "$usage" ] || { echo "FAIL [demo refusals] --help printed '$help'" >&2; failures=$((failures + 1)); }
+
+[ "$failures" -eq 0 ] || exit 1
+echo "PASS [demo refusals]"
