@@ -25,6 +25,7 @@ cmake -S "$root" -B "$out/game" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUIL
   -DGRIDCASTER_BENCH=OFF -Draylib_DIR="$root/cmake/aarch64" -DGTest_DIR="$gtest/install/lib/cmake/GTest" >/dev/null
 cmake --build "$out/game" -j "$jobs" --target unit_tests
 
-# Every unit test; the end-to-end scenarios need the real window and the
-# soak run takes too long emulated.
-ctest --test-dir "$out/game" -j "$jobs" --output-on-failure -LE 'e2e|soak'
+# Every unit test; the end-to-end scenarios need the real window, the demo
+# tests need the demo player, which links real raylib and is not built here,
+# and the soak run takes too long emulated.
+ctest --test-dir "$out/game" -j "$jobs" --output-on-failure -LE 'e2e|demo|soak'
