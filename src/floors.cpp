@@ -87,80 +87,6 @@ void sample_floor_row(const FloorRow &row, const TextureView (&floors)[2], const
     }
 }
 
-// With a floor texture of power-of-two size 2^s, the texel coordinate and the
-// cell parity along one axis are the low s + 1 bits of floor(x * 2^s), for
-// every x outside (-1, 0): x - floor(x) is exact there, and scaling by a power
-// of two is exact. The floor points of a row are x_{k+1} = x_k + step in
-// double precision, and that sum can be replayed in integers: inside one
-// binade x is N units of its last place, and while the sum stays inside the
-// binade, rounding adds the same whole number of units every step. So the
-// row is walked in integer runs without any floating-point conversion, and
-// only binade changes, ties and points in (-1, 0) take a real addition or the
-// plain formula. The result is the plain pass's, bit for bit.
-
-constexpr int64_t BINADE_LOW = int64_t{1} << 52;
-constexpr int64_t BINADE_HIGH = (int64_t{1} << 53) - 1;
-
-// Texel coordinate in the low `size_log2` bits, the parity of the cell above
-// them, exactly as the plain pass finds them for a coordinate x.
-uint32_t plain_axis_code(double x, int size_log2) {
-    const int32_t size = int32_t{1} << size_log2;
-    // The caller's |x| < 2^29 keeps the cell in range: nothing saturates.
-    const int32_t cell = floor_saturated(x);
-    const int32_t texel = static_cast<int32_t>(size * (x - cell)) & (size - 1);
-    return (static_cast<uint32_t>(cell & 1) << size_log2) | static_cast<uint32_t>(texel);
-}
-
-using U64x2 = uint64_t __attribute__((vector_size(16)));
-using U32x2 = uint32_t __attribute__((vector_size(8)));
-using U32x4 = uint32_t __attribute__((vector_size(16)));
-
-// Writes the codes of x_j = (units + j * delta) * 2^unit_exponent for
-// j < count, all outside (-1, 0): the low bits of floor(x_j * 2^size_log2).
-void write_integer_axis_codes(int64_t units, int64_t delta, int64_t count, int unit_exponent, int size_log2,
-                              uint32_t *codes) {
-    const uint32_t mask = (uint32_t{2} << size_log2) - 1;
-    const int shift = -(unit_exponent + size_log2);
-    // Two's complement keeps the low bits of a sum whatever its sign, so the
-    // walk runs in unsigned arithmetic, which a logical shift can follow.
-    uint64_t n = static_cast<uint64_t>(units);
-    const uint64_t step = static_cast<uint64_t>(delta);
-    if (shift <= 0) {
-        for (int64_t j = 0; j < count; ++j, n += step) {
-            codes[j] = static_cast<uint32_t>(n << -shift) & mask;
-        }
-        return;
-    }
-    if (shift >= 63) {
-        std::fill(codes, codes + count, 0U); // 0 < x < 2^-size_log2
-        return;
-    }
-    // Four points at a time; this loop is most of the floor pass's arithmetic.
-    int64_t j = 0;
-    U64x2 low = {n, n + step};
-    U64x2 high = {n + 2 * step, n + 3 * step};
-    const U64x2 stride = {4 * step, 4 * step};
-    for (; j + 4 <= count; j += 4) {
-        const U32x4 four = __builtin_shufflevector(__builtin_convertvector(low >> shift, U32x2),
-                                                   __builtin_convertvector(high >> shift, U32x2), 0, 1, 2, 3) &
-                           mask;
-        std::memcpy(codes + j, &four, sizeof four);
-        low += stride;
-        high += stride;
-    }
-    for (n += static_cast<uint64_t>(j) * step; j < count; ++j, n += step) {
-        codes[j] = static_cast<uint32_t>(n >> shift) & mask;
-    }
-}
-
-int size_log2_of(int32_t size) {
-    int log = 0;
-    while ((int32_t{1} << log) < size) {
-        ++log;
-    }
-    return (int32_t{1} << log) == size ? log : -1;
-}
-
 struct FastFloor {
     const Colour *texels[2]; // by floor_texture_index
     int width_log2;
@@ -168,19 +94,82 @@ struct FastFloor {
     bool ceiling_is_floor; // the ceiling texture is both floor textures: its rows copy the floor's
 };
 
+// A row nearer than the texture's own scale shows each texel over a run of
+// neighbouring pixels. Such rows are shaded run by run: one fog lookup per
+// run instead of one per pixel, and without a branch per pixel, which a
+// texel boundary every few pixels would mostly mispredict.
+constexpr double RUN_THRESHOLD = 0.5;
+
+// How many texel boundaries a step of one pixel crosses, at most.
+double texels_per_pixel(const FastFloor &fast, Vec2 floor_step) {
+    return std::fabs(floor_step.x) * std::ldexp(1.0, fast.width_log2) +
+           std::fabs(floor_step.y) * std::ldexp(1.0, fast.height_log2);
+}
+
+// A line of pixels with room for the last run's whole-block stores.
+constexpr int RUN_BLOCK = 8;
+constexpr int LINE_LENGTH = VIEW_WIDTH + RUN_BLOCK;
+
+// The texel of an index from the floor pass's code: texture index in the low
+// bits, set top bit for the odd cells' texture.
+Colour texel_of(const FastFloor &fast, uint32_t at) { return fast.texels[(at >> 31) ^ 1][at & 0x7fffffffU]; }
+
+void shade_pixels(const FastFloor &fast, const FogTable &fog, const uint32_t *at, Colour *line) {
+    // Neighbouring pixels often show the same texel; its shade is reused.
+    uint32_t last_texel = 0;
+    Colour last_shade = fogged(fog, Colour{0, 0, 0, 0});
+    for (int x = 0; x < VIEW_WIDTH; ++x) {
+        const Colour texel = texel_of(fast, at[x]);
+        uint32_t bits;
+        std::memcpy(&bits, &texel, sizeof bits);
+        if (bits != last_texel) {
+            last_texel = bits;
+            last_shade = fogged(fog, texel);
+        }
+        line[x] = last_shade;
+    }
+}
+
+void shade_runs(const FastFloor &fast, const FogTable &fog, const uint32_t *at, Colour *line) {
+    // Where each run starts: a pixel whose index differs from its left
+    // neighbour's opens one. The slot after the last run is written freely.
+    int32_t starts[VIEW_WIDTH + 1];
+    int runs = 0;
+    uint32_t previous = ~at[0];
+    for (int x = 0; x < VIEW_WIDTH; ++x) {
+        starts[runs] = x;
+        runs += at[x] != previous ? 1 : 0;
+        previous = at[x];
+    }
+    starts[runs] = VIEW_WIDTH;
+    // Each run is stored in whole blocks from its start; the part past its
+    // end is overwritten by the runs after it, or falls into the line's spare
+    // room.
+    for (int k = 0; k < runs; ++k) {
+        const Colour shade = fogged(fog, texel_of(fast, at[starts[k]]));
+        uint32_t bits;
+        std::memcpy(&bits, &shade, sizeof bits);
+        const U32x4 four = {bits, bits, bits, bits};
+        for (int32_t x = starts[k]; x < starts[k + 1]; x += RUN_BLOCK) {
+            std::memcpy(line + x, &four, sizeof four);
+            std::memcpy(line + x + 4, &four, sizeof four);
+        }
+    }
+}
+
 void sample_fast_floor_row(const FloorRow &row, const FastFloor &fast, const TextureView &ceiling, const FogTable &fog,
                            Vec2 floor_pos, Vec2 floor_step) {
     uint32_t codes_x[VIEW_WIDTH];
     uint32_t codes_y[VIEW_WIDTH];
-    floor_axis_codes(floor_pos.x, floor_step.x, fast.width_log2, codes_x);
-    floor_axis_codes(floor_pos.y, floor_step.y, fast.height_log2, codes_y);
+    stepped_codes(floor_pos.x, floor_step.x, fast.width_log2, VIEW_WIDTH, codes_x);
+    stepped_codes(floor_pos.y, floor_step.y, fast.height_log2, VIEW_WIDTH, codes_y);
     const uint32_t mask_x = (uint32_t{1} << fast.width_log2) - 1;
     const uint32_t mask_y = (uint32_t{1} << fast.height_log2) - 1;
 
     // Rows are composed in a line that stays in the first-level cache and
     // then copied out whole: single pixel stores into the frame, which does
     // not fit the cache, cost more than the rest of the work.
-    Colour line[VIEW_WIDTH];
+    Colour line[LINE_LENGTH];
     if (row.floor_white) {
         fill_row(row.floor, OPAQUE_WHITE);
     } else {
@@ -199,21 +188,12 @@ void sample_fast_floor_row(const FloorRow &row, const FastFloor &fast, const Tex
             const U32x4 both = one_texture ? index : (index | odd);
             std::memcpy(at + x, &both, sizeof both);
         }
-        const uint32_t index_mask = 0x7fffffffU;
-        // Neighbouring pixels often show the same texel; its shade is reused.
-        uint32_t last_texel = 0;
-        Colour last_shade = fogged(fog, Colour{0, 0, 0, 0});
-        for (int x = 0; x < VIEW_WIDTH; ++x) {
-            const Colour texel = fast.texels[(at[x] >> 31) ^ 1][at[x] & index_mask];
-            uint32_t bits;
-            std::memcpy(&bits, &texel, sizeof bits);
-            if (bits != last_texel) {
-                last_texel = bits;
-                last_shade = fogged(fog, texel);
-            }
-            line[x] = last_shade;
+        if (texels_per_pixel(fast, floor_step) < RUN_THRESHOLD) {
+            shade_runs(fast, fog, at, line);
+        } else {
+            shade_pixels(fast, fog, at, line);
         }
-        std::memcpy(row.floor, line, sizeof line);
+        std::memcpy(row.floor, line, sizeof(Colour) * VIEW_WIDTH);
     }
     if (row.ceiling_white || ceiling.texels == nullptr) {
         if (row.ceiling_white) {
@@ -230,63 +210,12 @@ void sample_fast_floor_row(const FloorRow &row, const FastFloor &fast, const Tex
             line[x] = fogged(fog, ceiling.texels[at]);
         }
     }
-    std::memcpy(row.ceiling, line, sizeof line);
+    std::memcpy(row.ceiling, line, sizeof(Colour) * VIEW_WIDTH);
 }
 
 } // namespace
 
 int32_t floor_texture_index(int32_t cell_x, int32_t cell_y) { return cell_x % 2 == 0 && cell_y % 2 == 0 ? 1 : 0; }
-
-void floor_axis_codes(double start, double step, int size_log2, uint32_t *codes) {
-    if (step == 0.0) {
-        // An axis the camera plane is square to: every point is the first.
-        std::fill(codes, codes + VIEW_WIDTH, plain_axis_code(start, size_log2));
-        return;
-    }
-    double x = start;
-    int k = 0;
-    for (;;) {
-        if (x == 0.0 || (x > -1.0 && x < 0.0)) {
-            codes[k] = plain_axis_code(x, size_log2);
-            if (++k == VIEW_WIDTH) {
-                return;
-            }
-            x = x + step;
-            continue;
-        }
-        int exponent = 0;
-        const double mantissa = std::frexp(x, &exponent);
-        const int unit_exponent = exponent - 53;
-        const int64_t units = static_cast<int64_t>(std::ldexp(mantissa, 53));
-        // The step in units; a tie would round by the parity of the sum, so
-        // it takes the real addition, as does a step too large to count.
-        const double step_units = std::ldexp(step, -unit_exponent);
-        const double whole = std::trunc(step_units);
-        int64_t runs = 0;
-        int64_t delta = 0;
-        if (std::fabs(step_units) < 0x1p61 && std::fabs(step_units - whole) != 0.5) {
-            delta = static_cast<int64_t>(std::nearbyint(step_units));
-            const int64_t magnitude = units < 0 ? -units : units;
-            const int64_t growth = units < 0 ? -delta : delta;
-            if (growth > 0) {
-                runs = (BINADE_HIGH - magnitude) / growth;
-            } else if (growth < 0) {
-                runs = magnitude > BINADE_LOW ? (magnitude - BINADE_LOW - 1) / -growth : 0;
-            } else {
-                runs = magnitude > BINADE_LOW ? VIEW_WIDTH : 0;
-            }
-        }
-        if (runs > VIEW_WIDTH - 1 - k) {
-            runs = VIEW_WIDTH - 1 - k;
-        }
-        write_integer_axis_codes(units, delta, runs + 1, unit_exponent, size_log2, codes + k);
-        k += static_cast<int>(runs) + 1;
-        if (k == VIEW_WIDTH) {
-            return;
-        }
-        x = std::ldexp(static_cast<double>(units + runs * delta), unit_exponent) + step;
-    }
-}
 
 void raycast_floors(const Player &player, const MapCell *, const Assets &assets, Colour *pixels) {
     // The lookups do not depend on the pixel, so they are made once a frame.

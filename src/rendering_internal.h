@@ -46,11 +46,21 @@ void raycast_floors(const Player &player, const FloorTextures &textures, Colour 
 // (negative ones included), else 0.
 int32_t floor_texture_index(int32_t cell_x, int32_t cell_y);
 
-// For one axis of a floor row, x_0 = start and x_{k+1} = x_k + step summed in
-// double precision for k < 800, the code of each point for a floor texture
-// 2^size_log2 texels long: the texel coordinate in the low size_log2 bits
-// and the parity of the cell in the bit above. Every |x_k| must stay below
-// 2^29. The floor pass uses it for power-of-two textures.
-void floor_axis_codes(double start, double step, int size_log2, uint32_t *codes);
+// Vectors of the integer stepping, in GCC's vector extension, which the x86
+// build turns into SSE2 and the aarch64 build into NEON.
+using U64x2 = uint64_t __attribute__((vector_size(16)));
+using U32x2 = uint32_t __attribute__((vector_size(8)));
+using U32x4 = uint32_t __attribute__((vector_size(16)));
+
+// log2 of a power of two, else -1.
+int size_log2_of(int32_t size);
+
+// A texture coordinate stepped along a row or a stripe: x_0 = start and
+// x_{k+1} = x_k + step summed in double precision, for k < count; for each
+// point the code for a texture 2^size_log2 texels long, the low size_log2 + 1
+// bits of floor(x_k * 2^size_log2): the texel coordinate, and above it the
+// parity of the cell. Every |x_k| must stay below 2^29. The answer is the
+// plain formula's, worked out mostly in integers (texel_codes.cpp says how).
+void stepped_codes(double start, double step, int size_log2, int count, uint32_t *codes);
 
 } // namespace gc

@@ -15,52 +15,130 @@ constexpr Colour WALL_VALUE_2{255, 100, 100, 255};
 constexpr Colour WALL_OTHER{255, 0, 255, 255};
 
 // Drawn column by column, a stripe is a run of single-pixel stores a row
-// apart into a frame larger than the cache. So the stripes of a block of 16
-// columns (one cache line of a row) are set up first and then drawn row by
-// row, and the rows that every column of the block draws flat are copied as
-// one line.
-constexpr int WALL_BLOCK = 16;
+// apart into a frame larger than the cache, one cache line touched per pixel.
+// So the stripes of a block of 16 columns (one cache line of a row) are set
+// up first and then drawn row by row: the rows that every column of the block
+// draws flat are copied as one line, and textured stripes are drawn down a
+// copy of the block's rows, which stays in the first-level cache, and copied
+// back a row at a time.
+constexpr int WALL_BLOCK = 8;
 
-// What the columns of one block draw flat: rows draw_start up to draw_end.
-// A textured column draws at once and leaves its entry empty.
+// A textured stripe of one column: rows draw_start up to draw_end step
+// through texture column tex_x.
+struct TexturedStripe {
+    int column; // within the block
+    int32_t draw_start;
+    int32_t draw_end;
+    int32_t line_height;
+    TextureView texture;
+    int32_t tex_x;
+    double perp_wall_dist;
+};
+
+// What the columns of one block draw: flat stripes by rows draw_start up to
+// draw_end (empty for the others), and the textured ones.
 struct WallBlock {
     int32_t draw_start[WALL_BLOCK];
     int32_t draw_end[WALL_BLOCK];
     Colour flat[WALL_BLOCK];
+    TexturedStripe textured[WALL_BLOCK];
+    int textured_count;
+    Colour rows[VIEW_HEIGHT][WALL_BLOCK]; // the block's rows while textured stripes are drawn
 };
 
-// A textured stripe, drawn down its column: its rows step through one
-// texture column, and most of them repeat the texel above.
-void draw_textured_stripe(Colour *column, int32_t draw_start, int32_t draw_end, int32_t line_height,
-                          const TextureView &texture, int32_t tex_x, double perp_wall_dist) {
-    FogTable fog;
-    fill_fog_table(fog, fog_weight(perp_wall_dist));
-    const double step = 1.0 * texture.height / line_height;
-    double tex_pos = (draw_start - HORIZON + line_height / 2) * step;
-    const int64_t count = texel_count(texture);
-    int64_t last_idx = -1;
-    Colour last_shade{};
-    for (int32_t y = draw_start; y < draw_end; ++y) {
+// For every row of a stripe, tex_pos = start + k * step summed in double
+// precision and truncated; its low bits, which the texture height masks, are
+// those of the texel row.
+void stripe_texel_rows(const TexturedStripe &stripe, double start, double step, uint32_t *tex_y) {
+    const int32_t rows = stripe.draw_end - stripe.draw_start;
+    const int height_log2 = size_log2_of(stripe.texture.height);
+    // tex_pos is never negative, so truncating is flooring, and it stays
+    // below 450 times the height, so scaled by 1 / height it is within the
+    // stepping's range; the scaling by a power of two is exact.
+    if (height_log2 >= 0) {
+        const double scale = std::ldexp(1.0, -height_log2);
+        stepped_codes(start * scale, step * scale, height_log2, rows, tex_y);
+        return;
+    }
+    double tex_pos = start;
+    for (int32_t k = 0; k < rows; ++k) {
         // tex_pos stays below 449 times the texture's height: only an image
         // over 4.7 million rows tall could reach the clamp.
-        const int32_t tex_y = truncate_saturated(tex_pos) & (texture.height - 1);
+        tex_y[k] = static_cast<uint32_t>(truncate_saturated(tex_pos));
         tex_pos += step;
-        const int64_t idx = int64_t{texture.width} * tex_y + tex_x;
+    }
+}
+
+// A textured stripe, drawn down its column of the block's rows: most of its
+// rows repeat the texel above.
+void draw_textured_stripe(Colour (*rows)[WALL_BLOCK], const TexturedStripe &stripe) {
+    FogTable fog;
+    fill_fog_table(fog, fog_weight(stripe.perp_wall_dist));
+    const double step = 1.0 * stripe.texture.height / stripe.line_height;
+    const double start = (stripe.draw_start - HORIZON + stripe.line_height / 2) * step;
+    uint32_t tex_y[VIEW_HEIGHT];
+    stripe_texel_rows(stripe, start, step, tex_y);
+    const uint32_t mask = static_cast<uint32_t>(stripe.texture.height - 1);
+    const Colour *texels = stripe.texture.texels;
+    const int64_t width = stripe.texture.width;
+    const int32_t height = stripe.texture.height;
+    const int32_t tex_x = stripe.tex_x;
+    const int column = stripe.column;
+    const int32_t rows_drawn = stripe.draw_end - stripe.draw_start;
+    Colour(*row)[WALL_BLOCK] = rows + stripe.draw_start;
+    // With the column inside the texture every masked texel row is too, and
+    // a stripe at least as tall as the texture shades each of its texels
+    // once, up front.
+    if (tex_x >= 0 && tex_x < width && height <= rows_drawn) {
+        Colour shades[VIEW_HEIGHT];
+        for (int32_t v = 0; v < height; ++v) {
+            shades[v] = fogged(fog, texels[width * v + tex_x]);
+        }
+        for (int32_t k = 0; k < rows_drawn; ++k) {
+            row[k][column] = shades[tex_y[k] & mask];
+        }
+        return;
+    }
+    const int64_t count = texel_count(stripe.texture);
+    int64_t last_idx = -1;
+    Colour last_shade{};
+    for (int32_t k = 0; k < rows_drawn; ++k) {
+        const int64_t idx = width * static_cast<int32_t>(tex_y[k] & mask) + tex_x;
         if (idx >= count || idx < 0) {
             continue;
         }
         if (idx != last_idx) {
             last_idx = idx;
-            last_shade = fogged(fog, texture.texels[idx]);
+            last_shade = fogged(fog, texels[idx]);
         }
-        column[y * VIEW_WIDTH] = last_shade;
+        row[k][column] = last_shade;
     }
 }
 
-// Casts the ray of column `first + c`, stores its depth, and either sets up
-// its flat stripe in the block or draws its textured stripe.
-void set_up_stripe(WallBlock &block, int c, int first, const Player &player, const MapCell *map, const Assets &assets,
-                   Vec2 ray_dir, Colour *pixels, double &depth) {
+// Draws the block's textured stripes: its rows are copied out of the frame,
+// the stripes drawn into them, and the rows copied back.
+void draw_textured_stripes(WallBlock &block, Colour *pixels, int first) {
+    int32_t top = VIEW_HEIGHT;
+    int32_t bottom = 0;
+    for (int i = 0; i < block.textured_count; ++i) {
+        top = std::min(top, block.textured[i].draw_start);
+        bottom = std::max(bottom, block.textured[i].draw_end);
+    }
+    for (int32_t y = top; y < bottom; ++y) {
+        std::memcpy(block.rows[y], pixels + y * VIEW_WIDTH + first, sizeof block.rows[y]);
+    }
+    for (int i = 0; i < block.textured_count; ++i) {
+        draw_textured_stripe(block.rows, block.textured[i]);
+    }
+    for (int32_t y = top; y < bottom; ++y) {
+        std::memcpy(pixels + y * VIEW_WIDTH + first, block.rows[y], sizeof block.rows[y]);
+    }
+}
+
+// Casts the ray of column `first + c`, stores its depth, and sets up its
+// flat or textured stripe in the block.
+void set_up_stripe(WallBlock &block, int c, const Player &player, const MapCell *map, const Assets &assets,
+                   Vec2 ray_dir, double &depth) {
     block.draw_start[c] = 0;
     block.draw_end[c] = 0;
     const RaycastHit hit = cast_ray(map, player.pos, ray_dir);
@@ -101,7 +179,8 @@ void set_up_stripe(WallBlock &block, int c, int first, const Player &player, con
     if ((side == 0 && ray_dir.x > 0) || (side == 1 && ray_dir.y < 0)) {
         tex_x = texture.width - tex_x - 1;
     }
-    draw_textured_stripe(pixels + first + c, draw_start, draw_end, line_height, texture, tex_x, perp_wall_dist);
+    block.textured[block.textured_count++] =
+        TexturedStripe{c, draw_start, draw_end, line_height, texture, tex_x, perp_wall_dist};
 }
 
 } // namespace
@@ -112,6 +191,7 @@ void raycast_walls(const Player &player, const MapCell *map, const Assets &asset
     const Vec2 fov_right = view + player.camera_plane;
     WallBlock block;
     for (int first = 0; first < VIEW_WIDTH; first += WALL_BLOCK) {
+        block.textured_count = 0;
         int32_t top = VIEW_HEIGHT;
         int32_t bottom = 0;
         // The rows every column of the block draws flat, copied as one line.
@@ -120,13 +200,16 @@ void raycast_walls(const Player &player, const MapCell *map, const Assets &asset
         for (int c = 0; c < WALL_BLOCK; ++c) {
             const int i = first + c;
             const Vec2 ray_dir = fov_left + (fov_right - fov_left) * (i / COLUMNS);
-            set_up_stripe(block, c, first, player, map, assets, ray_dir, pixels, z_buffer[i]);
+            set_up_stripe(block, c, player, map, assets, ray_dir, z_buffer[i]);
             if (block.draw_start[c] < block.draw_end[c]) {
                 top = std::min(top, block.draw_start[c]);
                 bottom = std::max(bottom, block.draw_end[c]);
             }
             solid_top = std::max(solid_top, block.draw_start[c]);
             solid_bottom = std::min(solid_bottom, block.draw_end[c]);
+        }
+        if (block.textured_count > 0) {
+            draw_textured_stripes(block, pixels, first);
         }
         for (int32_t y = top; y < bottom; ++y) {
             Colour *row = pixels + y * VIEW_WIDTH + first;

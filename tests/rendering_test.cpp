@@ -294,24 +294,32 @@ struct AxisCase {
     const char *why;
 };
 
+// The whole floor row, the longest wall stripe and a few short counts: the
+// codes agree with the formula, and nothing past `count` is written.
 void expect_plain_axis_codes(const AxisCase &c) {
-    std::vector<uint32_t> codes(VIEW_WIDTH);
-    floor_axis_codes(c.start, c.step, c.size_log2, codes.data());
     const std::vector<uint32_t> expected = plain_axis_codes(c.start, c.step, c.size_log2);
-    for (int k = 0; k < VIEW_WIDTH; ++k) {
-        ASSERT_EQ(codes[k], expected[k]) << c.why << ": start " << c.start << " step " << c.step << " size 2^"
-                                         << c.size_log2 << ", point " << k;
+    for (const int count : {VIEW_WIDTH, VIEW_HEIGHT - 1, 5, 1}) {
+        constexpr uint32_t UNTOUCHED = 0xdeadbeefU;
+        std::vector<uint32_t> codes(VIEW_WIDTH + 1, UNTOUCHED);
+        stepped_codes(c.start, c.step, c.size_log2, count, codes.data());
+        for (int k = 0; k < count; ++k) {
+            ASSERT_EQ(codes[k], expected[k]) << c.why << ": start " << c.start << " step " << c.step << " size 2^"
+                                             << c.size_log2 << ", point " << k << " of " << count;
+        }
+        for (int k = count; k <= VIEW_WIDTH; ++k) {
+            ASSERT_EQ(codes[k], UNTOUCHED) << c.why << ": written past " << count << " at " << k;
+        }
     }
 }
 
-class FloorAxisCodes : public testing::TestWithParam<AxisCase> {};
+class SteppedCodes : public testing::TestWithParam<AxisCase> {};
 
-TEST_P(FloorAxisCodes, EqualThePlainFormulaOverSummedPoints) { expect_plain_axis_codes(GetParam()); }
+TEST_P(SteppedCodes, EqualThePlainFormulaOverSummedPoints) { expect_plain_axis_codes(GetParam()); }
 
 constexpr double NEAR_2_28 = 268435456.375; // units of the last place are 2^-24 here
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, FloorAxisCodes,
+    Table, SteppedCodes,
     testing::Values(AxisCase{3.2, 0.0013, 6, "inside one binade"}, AxisCase{-3.2, 0.0013, 6, "negative, rising"},
                     AxisCase{-0.6, 0.0013, 6, "through (-1, 0), where x - floor(x) rounds, and across 0"},
                     AxisCase{0.5, -0.0013, 6, "down across 0 into (-1, 0)"},
@@ -332,7 +340,7 @@ INSTANTIATE_TEST_SUITE_P(
                     AxisCase{-NEAR_2_28, -0.5 * 0x1p-24, 26, "ties of half a unit"},
                     AxisCase{268435455.0, 1.0 / 3.0, 10, "near the limit"}));
 
-TEST(FloorAxisCodes, EqualThePlainFormulaForRandomRows) {
+TEST(SteppedCodes, EqualThePlainFormulaForRandomRows) {
     uint64_t state = 0x9e3779b97f4a7c15U;
     const auto uniform = [&state] {
         state = state * 6364136223846793005U + 1442695040888963407U;
