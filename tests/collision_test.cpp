@@ -1,7 +1,9 @@
 #include "collision.h"
+#include "level.h"
 #include "play_fixture.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -451,6 +453,95 @@ TEST_F(MoveBody, SubStepsListTheObstaclesOfEveryStep) {
     ASSERT_EQ(debug.size(), 2u);
     EXPECT_EQ(debug[0].x0, debug[1].x0);
     EXPECT_EQ(debug[0].y0, 300);
+}
+
+// Bodies and obstacles at coordinates beyond the int range, infinite and NaN
+// values: each axis still moves by its whole step or not at all, and under
+// the sanitizers no far-off coordinate reaches an int conversion.
+class CollisionExtremes : public PlayFixture {};
+
+TEST_F(CollisionExtremes, EachAxisMovesWholeOrNotAtAll) {
+    enum Axis { STAYS, MOVES };
+    struct Case {
+        const char *why;
+        Vec2 pos;
+        Vec2 vel;
+        float frame_time;
+        Axis x;
+        Axis y;
+    };
+    const double INF = std::numeric_limits<double>::infinity();
+    const double NaN = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {"far off, stepping back in to (10, 6) by a huge velocity: no neighbour cell exists",
+         {-1e10, 5.5},
+         {2e10 + 20.0, 1.0},
+         0.5f,
+         MOVES,
+         MOVES},
+        {"beyond the int range, staying there: flies untested", {3e9, -3e9}, {-1.0, 1.0}, 1.0f / 60.0f, MOVES, MOVES},
+        {"from the largest double onto the map's corner (0, 0)",
+         {DBL_MAX, DBL_MAX},
+         {-DBL_MAX, -DBL_MAX},
+         1.0f,
+         MOVES,
+         MOVES},
+        {"an infinite position stays off the map and flies", {INF, 5.0}, {0.0, 1.0}, 1.0f / 60.0f, MOVES, MOVES},
+        {"an infinite velocity from inside the map leaves it untested",
+         {5.5, 5.5},
+         {-INF, 1.0},
+         1.0f / 60.0f,
+         MOVES,
+         MOVES},
+        {"a NaN position: NaN fails the bounds test, so it flies on as NaN",
+         {NaN, NaN},
+         {1.0, 1.0},
+         1.0f / 60.0f,
+         MOVES,
+         MOVES},
+        {"a zero frame time inside the diagonal's cell (2, 2): refused, and nowhere to go anyway",
+         {2.1, 2.5},
+         {-100.0, 50.0},
+         0.0f,
+         STAYS,
+         STAYS},
+        {"a negative frame time steps back, out of the diagonal's cell (5, 5) and clear of (4, 4)",
+         {5.5, 5.5},
+         {1.0, 1.0},
+         -1.0f,
+         MOVES,
+         MOVES},
+        {"an infinite frame time with no velocity: 0 x inf is NaN, off the map",
+         {5.5, 5.5},
+         {0.0, 0.0},
+         std::numeric_limits<float>::infinity(),
+         MOVES,
+         MOVES},
+        {"the far-off and NaN boxes listed: the diagonal's cell (7, 7) still blocks x, y slides",
+         {6.5, 7.5},
+         {27.0, 6.0},
+         1.0f / 60.0f,
+         STAYS,
+         MOVES},
+    };
+    build_level_walls(world.map);
+    EntityList entities;
+    add_level_entities(entities);
+    entities.push_back(make_entity(FOLLOWER, {1e300, -1e300}));
+    entities.push_back(make_entity(FOLLOWER, {5.5, 5.5}, {INF, NaN}));
+    const auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        Body body = new_body(0.2, 0.2);
+        body.vel = c.vel;
+        const double f = static_cast<double>(c.frame_time);
+        const Vec2 got = process_body_collisions(world.map, entities, c.pos, body, nullptr, f, debug);
+        const double x = c.x == MOVES ? c.pos.x + c.vel.x * f : c.pos.x;
+        const double y = c.y == MOVES ? c.pos.y + c.vel.y * f : c.pos.y;
+        EXPECT_TRUE(same(got.x, x)) << "x " << got.x << ", expected " << x;
+        EXPECT_TRUE(same(got.y, y)) << "y " << got.y << ", expected " << y;
+        debug.clear();
+    }
 }
 
 } // namespace

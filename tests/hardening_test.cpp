@@ -1,23 +1,18 @@
 // Inputs the game never makes but must survive: textures of odd shapes as the
-// missing image, sprites on and next to the camera plane, bodies and rays at
-// coordinates beyond the int, int64 and uint64 ranges, infinite and NaN
-// values, room cells the generator never writes. Under AddressSanitizer and
-// UBSan (float-cast-overflow included) these also prove that no buffer is
-// read or written outside its bounds and that no conversion leaves its range.
-#include "collision.h"
+// missing image, sprites on and next to the camera plane, rays from
+// coordinates beyond the int range, infinite and NaN values. Under
+// AddressSanitizer and UBSan (float-cast-overflow included) these also prove
+// that no buffer is read or written outside its bounds and that no conversion
+// leaves its range.
 #include "frame.h"
 #include "level.h"
-#include "occupied_cells.h"
 #include "play_fixture.h"
 #include "raycast.h"
 #include "rendering.h"
-#include "room_generation.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -230,113 +225,7 @@ TEST(SpriteNearCamera, DrawsTheTexelOrNothing) {
     }
 }
 
-struct CollisionCase {
-    const char *why;
-    Vec2 pos;
-    Vec2 vel;
-    float frame_time;
-};
-
 class Extremes : public PlayFixture {};
-
-// Each axis moves by its whole step or not at all, whatever the numbers; a
-// body and its obstacles far outside the int range never reach a conversion.
-TEST_F(Extremes, CollisionMovesEachAxisWholeOrNotAtAll) {
-    const CollisionCase cases[] = {
-        {"far off, stepping back in to x 10 by a huge velocity", {-1e10, 5.5}, {2e10 + 20.0, 0.0}, 0.5f},
-        {"beyond the int range, staying there", {3e9, -3e9}, {-1.0, 1.0}, 1.0f / 60.0f},
-        {"at the largest double", {DBL_MAX, DBL_MAX}, {-DBL_MAX, -DBL_MAX}, 1.0f},
-        {"an infinite position", {INF, 5.0}, {0.0, 0.0}, 1.0f / 60.0f},
-        {"an infinite velocity from inside the map", {5.5, 5.5}, {-INF, 0.0}, 1.0f / 60.0f},
-        {"a NaN position", {NaN, NaN}, {1.0, 1.0}, 1.0f / 60.0f},
-        {"a zero frame time next to a wall", {2.1, 2.5}, {-100.0, 0.0}, 0.0f},
-        {"a negative frame time", {5.5, 5.5}, {1.0, 1.0}, -1.0f},
-        {"an infinite frame time with no velocity: 0 x inf",
-         {5.5, 5.5},
-         {0.0, 0.0},
-         std::numeric_limits<float>::infinity()},
-    };
-    build_level_walls(world.map);
-    EntityList entities;
-    add_level_entities(entities);
-    entities.push_back(make_entity(FOLLOWER, {1e300, -1e300}));
-    entities.push_back(make_entity(FOLLOWER, {5.5, 5.5}, {INF, NaN}));
-    for (const CollisionCase &c : cases) {
-        Body body = new_body(0.2, 0.2);
-        body.vel = c.vel;
-        const Vec2 got = process_body_collisions(world.map, entities, c.pos, body, nullptr,
-                                                 static_cast<double>(c.frame_time), debug);
-        const double f = static_cast<double>(c.frame_time);
-        const Vec2 next{c.pos.x + c.vel.x * f, c.pos.y + c.vel.y * f};
-        const auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
-        EXPECT_TRUE(same(got.x, c.pos.x) || same(got.x, next.x)) << c.why << ": x " << got.x;
-        EXPECT_TRUE(same(got.y, c.pos.y) || same(got.y, next.y)) << c.why << ": y " << got.y;
-        debug.clear();
-    }
-}
-
-struct IndexCase {
-    const char *why;
-    Vec2 entity_pos;
-    Vec2 entity_scale;
-    Vec2 player_pos;
-    IndexList expected;
-};
-
-// Rounded positions outside the map list nothing, however far outside;
-// boxes whose corners all lie outside every cell list nothing either.
-TEST_F(Extremes, OccupiedCellsOfBodiesBeyondEveryIntegerRange) {
-    const IndexCase cases[] = {
-        {"just beyond the int range", {2147483648.0, 3.0}, {1.0, 1.0}, {-2147483649.0, 3.0}, {}},
-        {"beyond int64, and a player beyond uint64", {9.3e18, -9.3e18}, {1.0, 1.0}, {1.9e19, 2.0}, {}},
-        {"infinite", {INF, -INF}, {1.0, 1.0}, {-INF, INF}, {}},
-        {"NaN", {NaN, 3.0}, {1.0, 1.0}, {3.0, NaN}, {}},
-        {"the largest double, a player on the map", {DBL_MAX, 3.0}, {1.0, 1.0}, {29.4, 0.4}, {29}},
-        {"a box of 1e30 has no corner in any cell", {15.0, 15.0}, {1e30, 1e30}, {-0.4, -0.4}, {0}},
-        {"an infinite box has NaN corners", {15.0, 15.0}, {INF, INF}, {-100.0, 3.0}, {}},
-        {"a negative scale mirrors the box: its corners still list their cells",
-         {15.0, 15.0},
-         {-1.0, -1.0},
-         {-100.0, 3.0},
-         {434, 435, 464, 465}},
-    };
-    for (const IndexCase &c : cases) {
-        EntityList entities{make_entity(FOLLOWER, c.entity_pos, c.entity_scale)};
-        Player player = start_player();
-        player.pos = c.player_pos;
-        update_world_occupied_cells(world, entities, player);
-        EXPECT_EQ(world.occupied_cells, c.expected) << c.why;
-    }
-}
-
-struct RayCase {
-    const char *why;
-    Vec2 og;
-    Vec2 dir;
-    IndexList occupied;
-    bool expected;
-};
-
-// The hit scan from anywhere in any direction, with indices that name no cell.
-TEST_F(Extremes, HitScanFromAnywhere) {
-    const RayCase cases[] = {
-        {"a NaN origin reaches no wall and no cell", {NaN, NaN}, {1.0, 0.0}, {183}, false},
-        {"an infinite origin", {-INF, 5.5}, {1.0, 0.0}, {183}, false},
-        {"an origin beyond the int range, looking at the map", {-3e9, 5.5}, {1.0, 0.0}, {183}, false},
-        {"indices beyond the grid are skipped", {3.5, 6.5}, {0.0, 1.0}, {900, UINT64_MAX, 1ull << 63}, false},
-        {"a zero direction stays on its origin", {25.5, 5.5}, {0.0, 0.0}, {}, false},
-        {"an infinite direction", {25.5, 5.5}, {-INF, 0.0}, {}, true},
-    };
-    build_level_walls(world.map);
-    EntityList entities;
-    add_level_entities(entities);
-    entities.push_back(make_entity(FOLLOWER, {NaN, INF}));
-    for (const RayCase &c : cases) {
-        world.occupied_cells = c.occupied;
-        EXPECT_EQ(world.ray_hits(c.og, c.dir, &entities), c.expected) << c.why;
-        EXPECT_EQ(world.occupied_cells, c.occupied) << c.why;
-    }
-}
 
 // The caster from anywhere: a hit always names a wall cell inside the grid.
 TEST_F(Extremes, CastRayHitsOnlyWallsInsideTheGrid) {
@@ -356,39 +245,6 @@ TEST_F(Extremes, CastRayHitsOnlyWallsInsideTheGrid) {
             EXPECT_GT(world.map[hit.map_pos.y * MAP_WIDTH + hit.map_pos.x], 0);
             EXPECT_TRUE(hit.side == 0 || hit.side == 1);
         }
-    }
-}
-
-// Text that draw_grid and print_grid wrote to a temporary file.
-std::string printed(void (*print)(const room_gen::GridCell *, std::FILE *), const room_gen::GridCell *grid) {
-    std::FILE *file = std::tmpfile();
-    print(grid, file);
-    std::rewind(file);
-    std::string text;
-    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) {
-        text += static_cast<char>(c);
-    }
-    std::fclose(file);
-    return text;
-}
-
-// Cells the generator never writes (negative, bits above the fourth) still
-// give a 50 x 50 drawing of spaces and "~" and four lines of four characters.
-TEST(RoomGridOfAnyValues, KeepsItsShape) {
-    room_gen::GridCell grid[room_gen::GRID_CELLS] = {-1, INT16_MIN, INT16_MAX, 16, -16, 255, 1,     2,
-                                                     4,  8,         -2,        3,  0,   12,  21845, -21846};
-    const std::string drawing = printed(room_gen::draw_grid, grid);
-    ASSERT_EQ(drawing.size(), 50u * 51u);
-    for (std::size_t row = 0; row < 50; ++row) {
-        const std::string line = drawing.substr(row * 51, 51);
-        EXPECT_EQ(line.find_first_not_of(" ~"), 50u) << "row " << row;
-        EXPECT_EQ(line.back(), '\n') << "row " << row;
-    }
-    const std::string counts = printed(room_gen::print_grid, grid);
-    ASSERT_EQ(counts.size(), 4u * 5u);
-    for (std::size_t row = 0; row < 4; ++row) {
-        EXPECT_EQ(counts[row * 5 + 4], '\n') << "row " << row;
-        EXPECT_EQ(counts.substr(row * 5, 4).find('\n'), std::string::npos) << "row " << row;
     }
 }
 

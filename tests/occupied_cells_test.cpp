@@ -2,6 +2,7 @@
 #include "occupied_cells.h"
 #include "play_fixture.h"
 
+#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -93,10 +94,8 @@ const std::vector<IndexCase> CASES = {
     {"player at NaN: nothing", {}, {NaN, 3.0}, {}},
 };
 
-class OccupiedCells : public PlayFixture {};
-
-TEST_F(OccupiedCells, IndexTable) {
-    for (const IndexCase &c : CASES) {
+void expect_indices(World &world, const std::vector<IndexCase> &cases) {
+    for (const IndexCase &c : cases) {
         SCOPED_TRACE(c.why);
         const EntityList entities(c.entities.begin(), c.entities.end());
         Player player = start_player();
@@ -105,6 +104,10 @@ TEST_F(OccupiedCells, IndexTable) {
         EXPECT_EQ(world.occupied_cells, c.expected);
     }
 }
+
+class OccupiedCells : public PlayFixture {};
+
+TEST_F(OccupiedCells, IndexTable) { expect_indices(world, CASES); }
 
 TEST_F(OccupiedCells, RebuiltFromScratchEachCall) {
     EntityList entities;
@@ -117,6 +120,28 @@ TEST_F(OccupiedCells, RebuiltFromScratchEachCall) {
     update_world_occupied_cells(world, entities, player);
     EXPECT_EQ(world.occupied_cells, first);
 }
+
+const double INF = std::numeric_limits<double>::infinity();
+
+// Rounded positions outside the map list nothing, however far outside;
+// boxes whose corners all lie outside every cell list nothing either.
+const std::vector<IndexCase> EXTREMES = {
+    {"just beyond the int range", {make_entity(FOLLOWER, {2147483648.0, 3.0})}, {-2147483649.0, 3.0}, {}},
+    {"beyond int64, and a player beyond uint64", {make_entity(FOLLOWER, {9.3e18, -9.3e18})}, {1.9e19, 2.0}, {}},
+    {"infinite", {make_entity(FOLLOWER, {INF, -INF})}, {-INF, INF}, {}},
+    {"NaN", {make_entity(FOLLOWER, {NaN, 3.0})}, {3.0, NaN}, {}},
+    {"the largest double, a player on the map", {make_entity(FOLLOWER, {DBL_MAX, 3.0})}, {29.4, 0.4}, {29}},
+    {"a box of 1e30 has no corner in any cell", {make_entity(FOLLOWER, {15.0, 15.0}, {1e30, 1e30})}, {-0.4, -0.4}, {0}},
+    {"an infinite box has NaN corners", {make_entity(FOLLOWER, {15.0, 15.0}, {INF, INF})}, {-100.0, 3.0}, {}},
+    {"a negative scale mirrors the box: its corners still list their cells",
+     {make_entity(FOLLOWER, {15.0, 15.0}, {-1.0, -1.0})},
+     {-100.0, 3.0},
+     {434, 435, 464, 465}},
+};
+
+class OccupiedCellsExtremes : public PlayFixture {};
+
+TEST_F(OccupiedCellsExtremes, BodiesBeyondEveryIntegerRange) { expect_indices(world, EXTREMES); }
 
 } // namespace
 } // namespace gc

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <ostream>
 #include <string>
@@ -451,6 +453,23 @@ TEST(RoomGenerator, PrintedLayoutReadsBackAsTheBuiltGrid) {
         EXPECT_EQ(room_layout_check::layout_text_problem(text, &read_back), "") << "seed " << seed;
         EXPECT_EQ(read_back, build(seed).grid) << "seed " << seed;
         EXPECT_EQ(lines_of(text).size(), 54u) << "seed " << seed;
+    }
+}
+
+// Cells the generator never writes (negative, bits above the fourth) still
+// give a 50 x 50 drawing of spaces and "~" and four lines of four characters.
+TEST(RoomGridExtremes, AnyCellValuesKeepTheTextsShape) {
+    const Grid grid = {-1, INT16_MIN, INT16_MAX, 16, -16, 255, 1, 2, 4, 8, -2, 3, 0, 12, 21845, -21846};
+    const std::vector<std::string> drawing = lines_of(capture([&](std::FILE *out) { draw_grid(grid.data(), out); }));
+    ASSERT_EQ(drawing.size(), 50u);
+    for (std::size_t row = 0; row < drawing.size(); ++row) {
+        EXPECT_EQ(drawing[row].size(), 50u) << "row " << row;
+        EXPECT_EQ(drawing[row].find_first_not_of(" ~"), std::string::npos) << "row " << row;
+    }
+    const std::vector<std::string> counts = lines_of(capture([&](std::FILE *out) { print_grid(grid.data(), out); }));
+    ASSERT_EQ(counts.size(), 4u);
+    for (std::size_t row = 0; row < counts.size(); ++row) {
+        EXPECT_EQ(counts[row].size(), 4u) << "row " << row;
     }
 }
 

@@ -157,5 +157,39 @@ TEST_F(Attack, InTheLevelDownMissesAndUpHits) {
     EXPECT_EQ(fire(false), "Raycast hits\n");
 }
 
+// The hit scan from anywhere in any direction, with indices that name no
+// cell; the scan leaves the index as it found it.
+class HitScanExtremes : public PlayFixture {};
+
+TEST_F(HitScanExtremes, FromAnywhere) {
+    struct Case {
+        const char *why;
+        Vec2 og;
+        Vec2 dir;
+        IndexList occupied;
+        bool expected;
+    };
+    const double INF = std::numeric_limits<double>::infinity();
+    const double NaN = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {"a NaN origin reaches no wall and no cell", {NaN, NaN}, {1.0, 0.0}, {183}, false},
+        {"an infinite origin", {-INF, 5.5}, {1.0, 0.0}, {183}, false},
+        {"an origin beyond the int range, looking at the map", {-3e9, 5.5}, {1.0, 0.0}, {183}, false},
+        {"indices beyond the grid are skipped", {3.5, 6.5}, {0.0, 1.0}, {900, UINT64_MAX, 1ull << 63}, false},
+        {"a zero direction stays on its origin", {25.5, 5.5}, {0.0, 0.0}, {}, false},
+        {"an infinite direction", {25.5, 5.5}, {-INF, 0.0}, {}, true},
+    };
+    build_level_walls(world.map);
+    EntityList entities;
+    add_level_entities(entities);
+    entities.push_back(make_entity(FOLLOWER, {NaN, INF}));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        world.occupied_cells = c.occupied;
+        EXPECT_EQ(world.ray_hits(c.og, c.dir, &entities), c.expected);
+        EXPECT_EQ(world.occupied_cells, c.occupied);
+    }
+}
+
 } // namespace
 } // namespace gc
