@@ -217,6 +217,10 @@ void sample_fast_floor_row(const FloorRow &row, const FastFloor &fast, const Tex
 
 int32_t floor_texture_index(int32_t cell_x, int32_t cell_y) { return cell_x % 2 == 0 && cell_y % 2 == 0 ? 1 : 0; }
 
+bool floors_cover_view(const Assets &assets) {
+    return has_pixels(*assets.get("w", 0)) && has_pixels(*assets.get("w", 1));
+}
+
 void raycast_floors(const Player &player, const MapCell *, const Assets &assets, Colour *pixels) {
     // The lookups do not depend on the pixel, so they are made once a frame.
     const FloorTextures textures{{assets.get("w", 0), assets.get("w", 1)}, assets.get("w", 0)};

@@ -45,7 +45,9 @@ void rebuild_sprite_list(EntityList &entities, SpriteList &sprites) {
 void render_view(const World &world, const Player &player, const Assets &assets, SpriteList &sprites, Colour *pixels,
                  double *z_buffer, FrameTimes *times) {
     Clock::time_point since = start_clock(times);
-    fill_view(pixels, BACKGROUND);
+    if (!draw_floor_and_ceiling || !floors_cover_view(assets)) {
+        fill_view(pixels, BACKGROUND);
+    }
     if (draw_floor_and_ceiling) {
         raycast_floors(player, world.map, assets, pixels);
     }

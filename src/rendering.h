@@ -33,6 +33,9 @@ void fill_view(Colour *pixels, Colour colour);
 // floor plane is endless. The ceiling samples the floor's texel position,
 // masked again by the ceiling texture's own size.
 void raycast_floors(const Player &player, const MapCell *map, const Assets &assets, Colour *pixels);
+// Whether raycast_floors with these assets writes every pixel (its textures
+// all have pixels), so a fill of the view before it would be overwritten.
+bool floors_cover_view(const Assets &assets);
 // One stripe per column; writes the depth of every column that hits a wall.
 void raycast_walls(const Player &player, const MapCell *map, const Assets &assets, Colour *pixels, double *z_buffer);
 // Depth-sorted billboards, clipped against z_buffer. Writes each sprite's

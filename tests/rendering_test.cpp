@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <set>
@@ -521,6 +522,25 @@ TEST(Floors, EveryPixelIsWrittenEvenFarFromTheLevel) {
         for (const Colour &pixel : frame.pixels) {
             ASSERT_FALSE(pixel == SENTINEL) << "player at (" << pos.x << ", " << pos.y << ")";
         }
+    }
+}
+
+// The frame skips its background fill when floors_cover_view says the floor
+// pass overwrites it: the answer must hold pixel for pixel.
+TEST(Floors, CoverTheViewExactlyWhenTheirTexturesHavePixels) {
+    const Image empty{};
+    const TestImage one_texel(render_scenes::make_solid(1, 1, {5, 6, 7, 8}));
+    const TestImage pattern(render_scenes::make_texture(16, 16, 4));
+    const TestImage odd_size(render_scenes::make_texture(3, 5, 4));
+    for (const Image *missing : {&empty, &one_texel.image, &pattern.image, &odd_size.image}) {
+        Assets assets;
+        assets.missing = *missing;
+        Frame frame;
+        raycast_floors(start_player(), nullptr, assets, frame.pixels.data());
+        const bool covered =
+            std::none_of(frame.pixels.begin(), frame.pixels.end(), [](Colour pixel) { return pixel == SENTINEL; });
+        EXPECT_EQ(floors_cover_view(assets), covered) << missing->width << " x " << missing->height;
+        EXPECT_EQ(covered, has_pixels(*missing)) << missing->width << " x " << missing->height;
     }
 }
 
