@@ -1,6 +1,8 @@
 #include "occupied_cells.h"
 
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 namespace gc {
@@ -24,21 +26,26 @@ bool rounds_into_map(Vec2 p) {
 void update_world_occupied_cells(World &world, const EntityList &entities, const Player &player) {
     IndexList &cells = world.occupied_cells;
     cells.clear();
-    for (int y = 0; y < MAP_HEIGHT; ++y) {
-        for (int x = 0; x < MAP_WIDTH; ++x) {
-            const Rect cell{static_cast<float>(x), static_cast<float>(y), 1.0f, 1.0f};
-            const uint64_t index = static_cast<uint64_t>(y * MAP_WIDTH + x);
-            for (const Entity &entity : entities) {
-                if (!rounds_into_map(entity.pos)) {
-                    continue;
-                }
-                if (cell.intersection(entity.body.centred_box(entity.pos)).equals(ZERO)) {
-                    continue;
-                }
-                if (!list_contains(cells, index)) {
-                    cells.push_back(index);
-                }
+    // Every cell is tested against every entity, entity by entity, so each
+    // box is computed once; the cells touched are then listed in increasing
+    // index, each once, as a cell-by-cell pass with a membership test would.
+    std::array<bool, MAP_CELLS> touched{};
+    for (const Entity &entity : entities) {
+        if (!rounds_into_map(entity.pos)) {
+            continue;
+        }
+        const Rect box = entity.body.centred_box(entity.pos);
+        for (int y = 0; y < MAP_HEIGHT; ++y) {
+            for (int x = 0; x < MAP_WIDTH; ++x) {
+                bool &cell_touched = touched[static_cast<std::size_t>(y * MAP_WIDTH + x)];
+                const Rect cell{static_cast<float>(x), static_cast<float>(y), 1.0f, 1.0f};
+                cell_touched = cell_touched || !cell.intersection(box).equals(ZERO);
             }
+        }
+    }
+    for (std::size_t index = 0; index < touched.size(); ++index) {
+        if (touched[index]) {
+            cells.push_back(index);
         }
     }
 
