@@ -1,6 +1,7 @@
 #include "controls.h"
 #include "level.h"
 #include "play_fixture.h"
+#include "printed.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -140,9 +141,7 @@ TEST_F(Controls, CameraPlaneTurnsWithTheView) {
 class Firing : public Controls {
   protected:
     std::string frame_output(std::initializer_list<int> keys) {
-        testing::internal::CaptureStdout();
-        run_frame(keys);
-        return testing::internal::GetCapturedStdout();
+        return stdout_of([&] { run_frame(keys); });
     }
 };
 

@@ -1,6 +1,7 @@
 #include "entities.h"
 #include "level.h"
 #include "play_fixture.h"
+#include "printed.h"
 
 #include <string>
 
@@ -10,9 +11,7 @@ namespace {
 class Entities : public PlayFixture {
   protected:
     std::string update_output() {
-        testing::internal::CaptureStdout();
-        update_entities(entities, player, frame_time);
-        return testing::internal::GetCapturedStdout();
+        return stdout_of([&] { update_entities(entities, player, frame_time); });
     }
 
     EntityList entities;

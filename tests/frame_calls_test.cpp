@@ -8,6 +8,7 @@
 #include "frame.h"
 #include "input.h"
 #include "level.h"
+#include "printed.h"
 #include "raylib_double.h"
 #include "render_scenes.h"
 #include "rendering.h"
@@ -17,7 +18,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -61,14 +61,6 @@ std::vector<std::string> read_lines(const std::string &path) {
     return lines;
 }
 
-void append_printed(std::vector<std::string> &log, const std::string &printed) {
-    std::istringstream lines(printed);
-    std::string line;
-    while (std::getline(lines, line)) {
-        log.push_back("stdout " + line);
-    }
-}
-
 std::vector<std::string> play_through() {
     raylib_double::reset();
     time = 0;
@@ -105,14 +97,12 @@ std::vector<std::string> play_through() {
                 }
             }
             raylib_double::clear_call_log();
-            testing::internal::CaptureStdout();
-
-            play_frame(state, out, tex);
-
-            const std::string printed = testing::internal::GetCapturedStdout();
+            const std::string printed = stdout_of([&] { play_frame(state, out, tex); });
             log.push_back("frame " + std::to_string(frame++));
             log.insert(log.end(), raylib_double::call_log().begin(), raylib_double::call_log().end());
-            append_printed(log, printed);
+            for (const std::string &line : lines_of(printed)) {
+                log.push_back("stdout " + line);
+            }
             raylib_double::next_frame();
             for (const int key : step.held) {
                 raylib_double::release_key(key);
@@ -128,6 +118,20 @@ std::vector<std::string> play_through() {
 
 TEST(FrameCalls, ScriptedPlayThroughDrawsAndPrintsExactlyAsRecorded) {
     const std::vector<std::string> log = play_through();
+
+    // The script does what it is for: the pickup is collected, then shots are fired.
+    std::vector<std::string> printed;
+    for (const std::string &line : log) {
+        if (line.rfind("stdout ", 0) == 0) {
+            printed.push_back(line.substr(7));
+        }
+    }
+    ASSERT_GE(printed.size(), 2u);
+    EXPECT_EQ(printed.front(), "TODO: implement picking up items.");
+    for (std::size_t i = 1; i < printed.size(); ++i) {
+        EXPECT_TRUE(printed[i] == "Raycast hits" || printed[i] == "Raycast MISSES") << printed[i];
+    }
+
     if (std::getenv("GRIDCASTER_REGENERATE_GOLDENS") != nullptr) {
         std::ofstream out(golden_path());
         for (const std::string &line : log) {
@@ -141,21 +145,6 @@ TEST(FrameCalls, ScriptedPlayThroughDrawsAndPrintsExactlyAsRecorded) {
         ASSERT_EQ(log[i], expected[i]) << "line " << i + 1 << " of " << golden_path();
     }
     EXPECT_EQ(log.size(), expected.size());
-}
-
-TEST(FrameCalls, PlayThroughCollectsThePickupAndFires) {
-    const std::vector<std::string> log = play_through();
-    std::vector<std::string> printed;
-    for (const std::string &line : log) {
-        if (line.rfind("stdout ", 0) == 0) {
-            printed.push_back(line.substr(7));
-        }
-    }
-    ASSERT_GE(printed.size(), 2u);
-    EXPECT_EQ(printed.front(), "TODO: implement picking up items.");
-    for (std::size_t i = 1; i < printed.size(); ++i) {
-        EXPECT_TRUE(printed[i] == "Raycast hits" || printed[i] == "Raycast MISSES") << printed[i];
-    }
 }
 
 TEST(WindowEdge, ReadsHeldKeysPressesAndTheFrameTimeIntoOneRecord) {

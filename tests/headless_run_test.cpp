@@ -9,14 +9,15 @@
 #include "frame.h"
 #include "input.h"
 #include "level.h"
+#include "printed.h"
 #include "raylib_double.h"
 #include "rendering.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -128,14 +129,11 @@ TEST(HeadlessRun, MillionFramesFarOutsideTheMapStaySaneAndBounded) {
     EXPECT_EQ(renders, frames / RENDER_EVERY);
     EXPECT_GT(renders_far_away, renders * 9 / 10);
 
-    std::istringstream lines(out);
-    std::string line;
-    uint64_t printed = 0;
-    while (std::getline(lines, line)) {
-        ++printed;
-        ASSERT_TRUE(line == "Raycast hits" || line == "Raycast MISSES") << "line " << printed << ": " << line;
+    const std::vector<std::string> lines = lines_of(out);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        ASSERT_TRUE(lines[i] == "Raycast hits" || lines[i] == "Raycast MISSES") << "line " << i + 1 << ": " << lines[i];
     }
-    EXPECT_EQ(printed, shots) << "one line per shot";
+    EXPECT_EQ(lines.size(), shots) << "one line per shot";
     EXPECT_GT(shots, frames / PATTERN_FRAMES - 1);
     UnloadImage(assets.missing);
 }

@@ -1,3 +1,4 @@
+#include "printed.h"
 #include "room_generation.h"
 #include "room_layout_check.h"
 
@@ -32,17 +33,6 @@ int first_draw(unsigned seed) {
 
 GridCell &cell_at(Grid &grid, int x, int y) { return grid[idx(x, y)]; }
 GridCell cell_at(const Grid &grid, int x, int y) { return grid[idx(x, y)]; }
-
-std::vector<std::string> lines_of(const std::string &text) {
-    std::vector<std::string> lines;
-    std::size_t begin = 0;
-    for (std::size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', begin)) {
-        lines.push_back(text.substr(begin, end - begin));
-        begin = end + 1;
-    }
-    EXPECT_EQ(begin, text.size()) << "text after the last line end";
-    return lines;
-}
 
 std::vector<std::string> printed_lines(const Grid &grid) {
     return lines_of(capture([&](std::FILE *out) {

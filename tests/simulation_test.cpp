@@ -1,6 +1,7 @@
 #include "frame.h"
 #include "level.h"
 #include "play_fixture.h"
+#include "printed.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,10 +16,8 @@ class Simulation : public LevelFrameFixture {
     // One frame's simulation with exactly `keys` down, all newly pressed;
     // answers what it printed.
     std::string step(std::initializer_list<int> keys = {}) {
-        testing::internal::CaptureStdout();
         time += 1;
-        simulate_frame(state, keys_input(keys, frame_time), out, nullptr);
-        return testing::internal::GetCapturedStdout();
+        return stdout_of([&] { simulate_frame(state, keys_input(keys, frame_time), out, nullptr); });
     }
 };
 

@@ -1,6 +1,7 @@
 #include "level.h"
 #include "occupied_cells.h"
 #include "play_fixture.h"
+#include "printed.h"
 #include "weapons.h"
 
 #include <cstdint>
@@ -90,9 +91,7 @@ TEST_F(HitScan, AnswerChangesNothing) {
 class Attack : public PlayFixture {
   protected:
     std::string fire(bool altfired) {
-        testing::internal::CaptureStdout();
-        player_attack(world, ents, player, altfired);
-        return testing::internal::GetCapturedStdout();
+        return stdout_of([&] { player_attack(world, ents, player, altfired); });
     }
 
     EntityList ents;
