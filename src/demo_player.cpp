@@ -147,7 +147,7 @@ int play(const gc::DemoOptions &options, const gc::Demo &demo) {
                     }
                     if (options.timedemo) {
                         // The baseline is timed on the frame's own buffer, once its
-                        // picture has been used: the next frame fills it again.
+                        // picture has been used: the next frame draws every pixel again.
                         const Clock::time_point fill_start = Clock::now();
                         gc::fill_view(pixels.data(), gc::BACKGROUND);
                         samples.fill.push_back(seconds_since(fill_start));

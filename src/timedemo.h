@@ -12,7 +12,7 @@ namespace gc {
 
 // One sample a frame, in seconds.
 struct TimedemoSamples {
-    std::vector<double> floors; // the background fill, floor and ceiling
+    std::vector<double> floors; // floor and ceiling, and the background fill where it is needed
     std::vector<double> walls;  // depth reset and walls
     std::vector<double> sprites;
     std::vector<double> simulation;
