@@ -13,7 +13,7 @@ set -euo pipefail
 build=${1:?usage: run_fuzzers.sh BUILD_DIR [SECONDS_PER_TARGET]}
 seconds=${2:-25}
 here=$(cd "$(dirname "$0")" && pwd)
-targets=(cast_ray_fuzz collisions_fuzz renderers_fuzz occupied_cells_fuzz room_grid_fuzz image_file_fuzz)
+targets=(cast_ray_fuzz collisions_fuzz renderers_fuzz occupied_cells_fuzz room_grid_fuzz image_file_fuzz demo_parser_fuzz)
 # The asset store warns on stderr for every bad image: the target's own stderr
 # is closed (libFuzzer and the sanitizers keep theirs).
 declare -A target_options=([image_file_fuzz]=-close_fd_mask=2)
