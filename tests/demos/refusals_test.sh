@@ -2,7 +2,8 @@
 # What the demo player refuses: each bad demo in tests/demos/bad/, a demo that
 # cannot be read, and mistakes on the command line. Each must end with exit
 # status 2 and exactly the expected message on standard error, print nothing
-# on standard output and write no file: nothing of a refused demo runs.
+# on standard output and write no file: nothing of a refused demo runs. An
+# output directory that cannot be made is a failure of the run, status 1.
 #
 #   bash tests/demos/refusals_test.sh PLAYER     (from the repository root)
 set -euo pipefail
@@ -69,6 +70,14 @@ refused "frames chosen for no output" "gridcaster_demo: --frames and --every cho
 $usage" demos/tour.demo --frames 3
 refused "a frame past the demo's last" "gridcaster_demo: --frames: frame 400 is past the last frame of demos/tour.demo, 399" \
     demos/tour.demo --png "$work/out" --frames 0,400
+
+# A directory that cannot be made is no mistake of the demo's: status 1.
+status=0
+"$player" demos/tour.demo --png /dev/null/views >"$work/stdout" 2>"$work/stderr" || status=$?
+[ "$status" -eq 1 ] && [ "$(cat "$work/stderr")" = "gridcaster_demo: cannot create /dev/null/views: Not a directory" ] || {
+    echo "FAIL [demo refusals] an output directory that cannot be made: status $status, $(cat "$work/stderr")" >&2
+    failures=$((failures + 1))
+}
 
 # --help is no mistake: the usage on standard output, status 0.
 help=$("$player" --help) || { echo "FAIL [demo refusals] --help: exit status $?" >&2; failures=$((failures + 1)); }
