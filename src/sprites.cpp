@@ -1,8 +1,10 @@
 #include "fog.h"
 #include "rendering_internal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace gc {
@@ -97,42 +99,84 @@ void draw_sprite(const Sprite &sprite, const Player &player, Vec2 player_dir, do
         row_start[y] = tex_y == NOT_DRAWN ? NOT_DRAWN : tex_y * tex.width;
     }
 
-    // The columns in front of the wall drawn there, with their texel column.
-    int32_t columns[VIEW_WIDTH];
-    int64_t column_texel[VIEW_WIDTH];
-    int count_visible = 0;
+    // The sprite's columns, first to last drawn. Texel columns never
+    // decrease from left to right, so neighbouring columns showing the same
+    // one form runs; run_of names each column's, run 0 standing for the
+    // columns not drawn (behind the wall there).
+    int64_t run_texel[VIEW_WIDTH + 1];
+    int32_t run_of_stripe[VIEW_WIDTH];
+    int32_t runs = 0;
+    int64_t first = draw_end_x;
+    int64_t last = draw_start_x - 1;
     for (int64_t stripe = draw_start_x; stripe < draw_end_x; ++stripe) {
-        if (!(stripe > 0 && stripe < VIEW_WIDTH && transform.y < z_buffer[stripe])) {
+        const int64_t tex_x = stripe > 0 && stripe < VIEW_WIDTH && transform.y < z_buffer[stripe]
+                                  ? scaled_quotient(FIXED_POINT * (stripe - left), tex.width, sprite_width)
+                                  : NOT_DRAWN;
+        if (tex_x == NOT_DRAWN) {
+            run_of_stripe[stripe] = 0;
             continue;
         }
-        const int64_t tex_x = scaled_quotient(FIXED_POINT * (stripe - left), tex.width, sprite_width);
-        if (tex_x != NOT_DRAWN) {
-            columns[count_visible] = static_cast<int32_t>(stripe);
-            column_texel[count_visible] = tex_x;
-            ++count_visible;
+        if (runs == 0 || run_texel[runs] != tex_x) {
+            run_texel[++runs] = tex_x;
         }
+        run_of_stripe[stripe] = runs;
+        first = std::min(first, stripe);
+        last = stripe;
     }
-    if (count_visible == 0) {
+    if (runs == 0) {
         return;
     }
     FogTable fog;
     fill_fog_table(fog, fog_weight(sprite.player_dist));
-    // Row by row, since neighbouring pixels of a row share cache lines.
+    // A sprite nearer than its texture's scale shows every texel row on
+    // several screen rows. So the row of shaded texels, with a mask of the
+    // pixels it covers (drawn columns, texels inside the image and not
+    // transparent), is made once per texel row, each texel shaded once, and
+    // each screen row blends it in four pixels at a time, without a branch
+    // per pixel.
+    const int64_t width = last + 1 - first;
+    uint32_t shades[VIEW_WIDTH];
+    uint32_t covers[VIEW_WIDTH];
+    uint32_t run_shade[VIEW_WIDTH + 1];
+    uint32_t run_cover[VIEW_WIDTH + 1];
+    run_shade[0] = 0;
+    run_cover[0] = 0;
+    int64_t line_row_start = NOT_DRAWN;
     for (int64_t y = draw_start_y; y < draw_end_y; ++y) {
         if (row_start[y] == NOT_DRAWN) {
             continue;
         }
-        Colour *row = pixels + y * VIEW_WIDTH;
-        for (int i = 0; i < count_visible; ++i) {
-            const int64_t at = row_start[y] + column_texel[i];
-            if (at >= count) {
-                continue;
+        if (row_start[y] != line_row_start) {
+            line_row_start = row_start[y];
+            for (int32_t r = 1; r <= runs; ++r) {
+                const int64_t at = line_row_start + run_texel[r];
+                const bool inside = at < count;
+                const Colour col = tex.texels[inside ? at : 0];
+                const Colour shade = fogged(fog, col);
+                std::memcpy(&run_shade[r], &shade, sizeof shade);
+                run_cover[r] = inside && col.a != 0 ? ~0U : 0U;
             }
-            const Colour col = tex.texels[at];
-            if (col.a == 0) {
-                continue;
+            for (int64_t j = 0; j < width; ++j) {
+                shades[j] = run_shade[run_of_stripe[first + j]];
+                covers[j] = run_cover[run_of_stripe[first + j]];
             }
-            row[columns[i]] = fogged(fog, col);
+        }
+        Colour *row = pixels + y * VIEW_WIDTH + first;
+        int64_t j = 0;
+        for (; j + 4 <= width; j += 4) {
+            U32x4 old;
+            U32x4 shade;
+            U32x4 cover;
+            std::memcpy(&old, row + j, sizeof old);
+            std::memcpy(&shade, shades + j, sizeof shade);
+            std::memcpy(&cover, covers + j, sizeof cover);
+            const U32x4 blended = (shade & cover) | (old & ~cover);
+            std::memcpy(row + j, &blended, sizeof blended);
+        }
+        for (; j < width; ++j) {
+            if (covers[j] != 0) {
+                std::memcpy(row + j, shades + j, sizeof(Colour));
+            }
         }
     }
 }
