@@ -1,10 +1,14 @@
 // The grid ray caster, case by case: entry distances, the tie rule, the two
 // limits, origins on grid lines, outside the grid and beyond the int range.
+#include "level.h"
 #include "raycast.h"
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
+#include <cstddef>
+#include <limits>
 #include <ostream>
 #include <utility>
 #include <vector>
@@ -134,6 +138,53 @@ INSTANTIATE_TEST_SUITE_P(
                 0,
                 0.0},
         RayCase{"a wall in the last cell of a row", {25.5, 12.5}, {1, 0}, {{{29, 12}, 1}}, true, {29, 12}, 0, 3.5}));
+
+// Every pairing of these as origin and direction, in the start-up level: a
+// hit always names a wall cell inside the grid, a miss answers zeros.
+TEST(CastRayExtremes, HitsOnlyWallsInsideTheGrid) {
+    struct Value {
+        const char *why;
+        Vec2 v;
+    };
+    const double INF = std::numeric_limits<double>::infinity();
+    const double NaN = std::numeric_limits<double>::quiet_NaN();
+    const Value values[] = {
+        {"zero", {0.0, 0.0}},
+        {"negative zero", {-0.0, 1.0}},
+        {"1e-300: its inverse overflows", {1e-300, -1.0}},
+        {"the smallest subnormal", {4.9e-324, 1.0}},
+        {"the largest doubles", {DBL_MAX, -DBL_MAX}},
+        {"an infinite x", {INF, 0.5}},
+        {"a NaN x", {NaN, 1.0}},
+        {"a NaN y", {1.0, NaN}},
+        {"NaN on both axes", {NaN, NaN}},
+        {"the start position", {3.0, 6.0}},
+        {"beyond the int range", {-3e9, 5.5}},
+        {"huge and tiny", {1e300, 1e-300}},
+        {"the last grid point inside the map", {29.0, 29.0}},
+        {"on the map's right edge", {30.0, 0.0}},
+        {"minus infinity on both axes", {-INF, -INF}},
+    };
+    Map map(MAP_CELLS, 0);
+    build_level_walls(map.data());
+    int hits = 0;
+    for (const Value &og : values) {
+        for (const Value &dir : values) {
+            SCOPED_TRACE(testing::Message() << "from " << og.why << " along " << dir.why);
+            const RaycastHit hit = cast_ray(map.data(), og.v, dir.v);
+            if (!hit.hit) {
+                EXPECT_TRUE(hit.dist == 0.0 && hit.side == 0 && hit.map_pos.x == 0 && hit.map_pos.y == 0);
+                continue;
+            }
+            ++hits;
+            ASSERT_TRUE(hit.map_pos.x >= 0 && hit.map_pos.x < MAP_WIDTH && hit.map_pos.y >= 0 &&
+                        hit.map_pos.y < MAP_HEIGHT);
+            EXPECT_GT(map[static_cast<std::size_t>(hit.map_pos.y * MAP_WIDTH + hit.map_pos.x)], 0);
+            EXPECT_TRUE(hit.side == 0 || hit.side == 1);
+        }
+    }
+    EXPECT_GT(hits, 0) << "the start position sees the level's walls";
+}
 
 } // namespace
 } // namespace gc

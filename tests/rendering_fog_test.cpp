@@ -1,27 +1,18 @@
-// The fog table against the fog formula written out, for every byte and
-// weights at and beyond every edge; the x86 build fills the table with SSE2,
-// other machines with the plain loop, and both must give these answers.
+// The fog table against the reference renderer's fog formula, for every
+// byte and weights at and beyond every edge; the x86 build fills the table
+// with SSE2, other machines with the plain loop, and both must give these
+// answers.
 #include "fog.h"
+#include "reference_renderer.h"
 
 #include <gtest/gtest.h>
 
 #include <cfloat>
-#include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace gc {
 namespace {
-
-// (c / 255 + (1 - c / 255) * t) * 255 in float, truncated, clamped to a byte;
-// NaN (0 * inf on a white channel) counts as white.
-int formula(int channel, float t) {
-    const float c = static_cast<float>(channel) / 255.0f;
-    const float shaded = (c + (1.0f - c) * t) * 255.0f;
-    if (std::isnan(shaded) || shaded >= 255.0f) {
-        return 255;
-    }
-    return shaded <= 0.0f ? 0 : static_cast<int>(shaded);
-}
 
 struct WeightCase {
     float t;
@@ -38,8 +29,10 @@ TEST_P(FogTableOf, EveryByteFollowsTheFormula) {
     FogTable table;
     fill_fog_table(table, c.t);
     for (int channel = 0; channel < 256; ++channel) {
-        ASSERT_EQ(table.level[channel], formula(channel, c.t)) << "channel " << channel;
-        ASSERT_EQ(fog_channel(static_cast<uint8_t>(channel), c.t), formula(channel, c.t)) << "channel " << channel;
+        const uint8_t byte = static_cast<uint8_t>(channel);
+        const uint8_t expected = reference::shade_channel(byte, c.t);
+        ASSERT_EQ(table.level[channel], expected) << "channel " << channel;
+        ASSERT_EQ(fog_channel(byte, c.t), expected) << "channel " << channel;
     }
     EXPECT_EQ(fog_table_is_white(table), c.white);
 }

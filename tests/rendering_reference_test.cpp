@@ -24,11 +24,7 @@ namespace {
 using render_scenes::camera;
 using render_scenes::same_pixels;
 using render_scenes::turned;
-
-Player with_plane(Player player, Vec2 plane) {
-    player.camera_plane = plane;
-    return player;
-}
+using render_scenes::with_plane;
 
 struct Pose {
     const char *name;

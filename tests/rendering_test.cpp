@@ -3,7 +3,10 @@
 // values.
 #include "rendering_internal.h"
 
+#include "frame.h"
 #include "level.h"
+#include "raycast.h"
+#include "reference_renderer.h"
 #include "render_scenes.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +14,9 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -19,7 +24,6 @@ namespace gc {
 namespace {
 
 constexpr Colour SENTINEL{1, 2, 3, 4};
-constexpr Colour FLAT_MAGENTA{255, 0, 255, 255};
 constexpr Colour WHITE_PIXEL{255, 255, 255, 255};
 
 using Map = std::vector<MapCell>;
@@ -42,19 +46,6 @@ Player looking_along_minus_x(Vec2 pos) {
     Player player = start_player();
     player.pos = pos;
     return player;
-}
-
-// The fog formula as written: channel / 255 moved towards 1 by distance / 30
-// in single precision, scaled back, truncated and clamped.
-uint8_t fog_of(uint8_t channel, double distance) {
-    const float t = static_cast<float>(distance / 30.0);
-    const float c = static_cast<float>(channel) / 255.0f;
-    const float shaded = (c + (1.0f - c) * t) * 255.0f;
-    return shaded >= 255.0f ? 255 : shaded <= 0.0f ? 0 : static_cast<uint8_t>(static_cast<int>(shaded));
-}
-
-Colour fog_of(Colour c, double distance) {
-    return {fog_of(c.r, distance), fog_of(c.g, distance), fog_of(c.b, distance), fog_of(c.a, distance)};
 }
 
 struct Frame {
@@ -100,7 +91,8 @@ TEST_P(WallStripe, CoversItsRowsInEveryColumnAndStoresItsDepth) {
         ASSERT_EQ(frame.z_buffer[x], 2.0 + c.distance - 2.0) << "column " << x;
         for (int y = 0; y < VIEW_HEIGHT; ++y) {
             const bool inside = y >= c.first_row && y <= c.last_row;
-            ASSERT_EQ(frame.at(x, y), inside ? FLAT_MAGENTA : SENTINEL) << "column " << x << " row " << y;
+            ASSERT_EQ(frame.at(x, y), inside ? reference::FLAT_WALL_COLOUR : SENTINEL)
+                << "column " << x << " row " << y;
         }
     }
 }
@@ -118,10 +110,10 @@ INSTANTIATE_TEST_SUITE_P(Table, WallStripe,
 
 TEST(Walls, FlatColoursDependOnlyOnTheCellValue) {
     const std::pair<MapCell, Colour> cases[] = {
-        {2, {255, 100, 100, 255}}, // value 2 has its own colour
-        {3, FLAT_MAGENTA},
-        {7, FLAT_MAGENTA},
-        {INT16_MAX, FLAT_MAGENTA},
+        {2, reference::WALL_2_COLOUR}, // value 2 has its own colour
+        {3, reference::FLAT_WALL_COLOUR},
+        {7, reference::FLAT_WALL_COLOUR},
+        {INT16_MAX, reference::FLAT_WALL_COLOUR},
     };
     for (const auto &[value, colour] : cases) {
         const Map map = wall_column_at_1(value);
@@ -140,7 +132,7 @@ TEST(Walls, MissingColumnsKeepPixelsAndDepth) {
     Frame frame;
     raycast_walls(looking_along_minus_x({3.5, 6.5}), map.data(), Assets{}, frame.pixels.data(), frame.z_buffer.data());
     EXPECT_EQ(frame.z_buffer[400], 1.5);
-    EXPECT_EQ(frame.at(400, 225), FLAT_MAGENTA);
+    EXPECT_EQ(frame.at(400, 225), reference::FLAT_WALL_COLOUR);
     // The outer rays pass beside the single wall cell and leave the grid.
     for (int x : {0, 799}) {
         EXPECT_EQ(frame.z_buffer[x], DEPTH_RESET) << "column " << x;
@@ -200,8 +192,8 @@ TEST(Walls, TexturedStripeSamplesDownTheTexture) {
     raycast_walls(looking_along_minus_x({2.5, 15.5}), map.data(), assets_with(texture.image), half.pixels.data(),
                   half.z_buffer.data());
     // Line height 900, clipped at the top: the first row is a quarter down the texture.
-    EXPECT_EQ(half.at(400, 0), fog_of(render_scenes::texel(texture.image, 0, 4), 0.5));
-    EXPECT_EQ(half.at(400, 448), fog_of(render_scenes::texel(texture.image, 0, 11), 0.5));
+    EXPECT_EQ(half.at(400, 0), reference::shade(render_scenes::texel(texture.image, 0, 4), 0.5));
+    EXPECT_EQ(half.at(400, 448), reference::shade(render_scenes::texel(texture.image, 0, 11), 0.5));
 }
 
 struct MirrorCase {
@@ -233,7 +225,7 @@ TEST_P(WallMirroring, FlipsTheTextureColumnOnlyForTwoFaces) {
     raycast_walls(render_scenes::camera(c.pos, c.angle), map.data(), assets_with(texture.image), frame.pixels.data(),
                   frame.z_buffer.data());
     EXPECT_NEAR(frame.z_buffer[400], 1.0, 1e-12);
-    EXPECT_EQ(frame.at(400, 225), fog_of(render_scenes::texel(texture.image, c.expected_column, 0), 1.0));
+    EXPECT_EQ(frame.at(400, 225), reference::shade(render_scenes::texel(texture.image, c.expected_column, 0), 1.0));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -445,7 +437,7 @@ TEST(Floors, BandRowsAreWhiteWhateverTheTexturesWhenTheFogIsWeak) {
             ASSERT_EQ(frame.at(x, y), WHITE_PIXEL) << "row " << y << " column " << x;
         }
     }
-    EXPECT_EQ(frame.at(0, 449), fog_of(Colour{0, 0, 0, 255}, static_cast<double>(225.0f / 224.0f)));
+    EXPECT_EQ(frame.at(0, 449), reference::shade(Colour{0, 0, 0, 255}, static_cast<double>(225.0f / 224.0f)));
 }
 
 TEST(Floors, OneFogWeightPerRowFromTheLeftMostPoint) {
@@ -457,8 +449,8 @@ TEST(Floors, OneFogWeightPerRowFromTheLeftMostPoint) {
     for (int y : {240, 300, 449}) {
         const double row_distance = static_cast<double>(225.0f / static_cast<float>(y - 225));
         const Vec2 left_most = player.pos + row_distance * fov_left;
-        const Colour expected = fog_of(Colour{100, 100, 100, 255}, distance(left_most, player.pos));
-        ASSERT_FALSE(expected == fog_of(Colour{100, 100, 100, 255}, row_distance))
+        const Colour expected = reference::shade(Colour{100, 100, 100, 255}, distance(left_most, player.pos));
+        ASSERT_FALSE(expected == reference::shade(Colour{100, 100, 100, 255}, row_distance))
             << "the straight-ahead distance would give another shade in row " << y;
         for (int x = 0; x < VIEW_WIDTH; ++x) {
             ASSERT_EQ(frame.at(x, y), expected) << "row " << y << " column " << x;
@@ -487,7 +479,7 @@ TEST(Floors, TransparentBlackTexelsAreStillDrawnAndFogged) {
     const Vec2 fov_left = angle_to_cart(start_player().dir) - start_player().camera_plane;
     const double row_distance = static_cast<double>(225.0f / 224.0f);
     const Vec2 left_most = start_player().pos + row_distance * fov_left;
-    const Colour expected = fog_of(Colour{0, 0, 0, 0}, distance(left_most, start_player().pos));
+    const Colour expected = reference::shade(Colour{0, 0, 0, 0}, distance(left_most, start_player().pos));
     for (int x = 0; x < VIEW_WIDTH; ++x) {
         ASSERT_EQ(frame.at(x, 449), expected) << "column " << x;
         ASSERT_EQ(frame.at(x, 0), expected) << "column " << x;
@@ -692,7 +684,7 @@ TEST(Sprites, TransparentTexelsAreSkippedAndFaintOnesFogged) {
     EXPECT_EQ(scene.frame.at(300, 225), SENTINEL);
     EXPECT_EQ(scene.frame.at(400, 225), SENTINEL);
     const Colour drawn = scene.frame.at(401, 225);
-    EXPECT_EQ(drawn, fog_of(Colour{50, 60, 70, 1}, 2.0));
+    EXPECT_EQ(drawn, reference::shade(Colour{50, 60, 70, 1}, 2.0));
     EXPECT_GT(drawn.a, 1) << "alpha moves towards 255 with the fog";
 }
 
@@ -708,8 +700,8 @@ TEST(Sprites, FarOnesAreDrawnFirstSoTheNearOneShows) {
     EXPECT_EQ(sprites[0], &far);
     EXPECT_EQ(sprites[1], &near);
     const Colour texel{90, 120, 150, 255};
-    EXPECT_EQ(scene.frame.at(400, 225), fog_of(texel, 3.0)) << "where both are drawn the near one shows";
-    EXPECT_EQ(scene.frame.at(315, 225), fog_of(texel, 5.0)) << "the far one shows beside it";
+    EXPECT_EQ(scene.frame.at(400, 225), reference::shade(texel, 3.0)) << "where both are drawn the near one shows";
+    EXPECT_EQ(scene.frame.at(315, 225), reference::shade(texel, 5.0)) << "the far one shows beside it";
 }
 
 TEST(Sprites, SortingCopesWithAComparatorThatIsNotAnOrder) {
@@ -738,6 +730,205 @@ TEST(Sprites, WellSeparatedDistancesEndFarToNear) {
     render_sprites(scene.player, sprites, scene.assets, scene.frame.pixels.data(), scene.frame.z_buffer.data());
     for (std::size_t i = 0; i < sprites.size(); ++i) {
         EXPECT_EQ(sprites[i]->player_dist, 10.0 - static_cast<double>(i)) << "place " << i;
+    }
+}
+
+// Inputs the game never makes but must survive: textures of odd shapes as the
+// missing image, sprites on and next to the camera plane. Under
+// AddressSanitizer and UBSan (float-cast-overflow included) these also prove
+// that no buffer is read or written outside its bounds and that no conversion
+// leaves its range.
+
+constexpr Colour TEXEL{40, 90, 160, 255};
+
+// The start-up level with one textured wall (value 1) and one of value 2
+// near the player, so that every wall path runs.
+std::vector<MapCell> level_with_every_wall_kind() {
+    std::vector<MapCell> map(MAP_CELLS, 0);
+    build_level_walls(map.data());
+    map[8 * MAP_WIDTH + 1] = 1;
+    map[10 * MAP_WIDTH + 4] = 2;
+    return map;
+}
+
+struct TextureShape {
+    const char *why;
+    int width;
+    int height;
+};
+
+// The missing image every lookup answers, filled with TEXEL.
+class TextureExtremes : public testing::TestWithParam<TextureShape> {
+  protected:
+    void SetUp() override {
+        const TextureShape &shape = GetParam();
+        const std::size_t count = static_cast<std::size_t>(shape.width) * shape.height;
+        if (count > 0) {
+            auto *texels = static_cast<Colour *>(std::malloc(count * sizeof(Colour)));
+            for (std::size_t i = 0; i < count; ++i) {
+                texels[i] = TEXEL;
+            }
+            assets.missing = Image{texels, shape.width, shape.height, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8};
+        }
+        draw_floor_and_ceiling = true;
+    }
+    void TearDown() override { std::free(assets.missing.data); }
+
+    Assets assets;
+    std::vector<MapCell> map = level_with_every_wall_kind();
+    std::vector<Colour> pixels = std::vector<Colour>(VIEW_PIXELS);
+    std::vector<double> z_buffer = std::vector<double>(VIEW_WIDTH);
+};
+
+// TEXEL moved some way towards white by fog, channel by channel alike: the
+// share of the way each colour channel went agrees within truncation.
+bool is_fogged_texel(Colour c) {
+    if (c.a != 255 || c.r < TEXEL.r || c.g < TEXEL.g || c.b < TEXEL.b) {
+        return false;
+    }
+    const double t_r = (c.r - TEXEL.r) / (255.0 - TEXEL.r);
+    const double t_g = (c.g - TEXEL.g) / (255.0 - TEXEL.g);
+    const double t_b = (c.b - TEXEL.b) / (255.0 - TEXEL.b);
+    return std::fabs(t_r - t_g) < 0.025 && std::fabs(t_g - t_b) < 0.025;
+}
+
+struct Pose {
+    const char *why;
+    Player player;
+};
+
+const std::vector<Pose> POSES = {
+    {"the start pose", start_player()},
+    {"on a grid corner next to the textured wall", render_scenes::camera({2.0, 8.0}, 3.1415927f)},
+    {"inside a wall cell", render_scenes::camera({1.5, 8.5}, 1.0f)},
+    {"touching the textured wall face", render_scenes::camera({2.0, 8.5}, 3.1415927f)},
+    {"far outside the map, looking at it", render_scenes::camera({-40.0, 15.0}, 0.0f)},
+    {"a camera plane a billion times too wide", render_scenes::with_plane(start_player(), {0.0, 6.6e8})},
+    {"a camera plane of 1e-300", render_scenes::with_plane(start_player(), {0.0, 1e-300})},
+};
+
+// Whatever the texture, every pixel of the view is the background, the white
+// of the horizon band or of fog, a flat wall colour, or TEXEL under fog: no
+// byte comes from outside the image. Every pose sees the floor, so a texture
+// with pixels shows in each; one without pixels is never sampled.
+TEST_P(TextureExtremes, FullFrameDrawsOnlyWhatItMay) {
+    const bool has_texels = assets.missing.data != nullptr;
+    for (const Pose &pose : POSES) {
+        SCOPED_TRACE(pose.why);
+        EntityList entities;
+        add_level_entities(entities);
+        SpriteList sprites;
+        rebuild_sprite_list(entities, sprites);
+        World world{map.data(), {}};
+        render_view(world, pose.player, assets, sprites, pixels.data(), z_buffer.data());
+        int textured = 0;
+        for (int i = 0; i < VIEW_PIXELS; ++i) {
+            const Colour c = pixels[static_cast<std::size_t>(i)];
+            const bool allowed = c == BACKGROUND || c == WHITE_PIXEL || c == reference::FLAT_WALL_COLOUR ||
+                                 c == reference::WALL_2_COLOUR || (has_texels && is_fogged_texel(c));
+            textured += has_texels && c != WHITE_PIXEL && is_fogged_texel(c) ? 1 : 0;
+            ASSERT_TRUE(allowed) << "pixel (" << i % VIEW_WIDTH << ", " << i / VIEW_WIDTH << ") is " << int{c.r} << " "
+                                 << int{c.g} << " " << int{c.b} << " " << int{c.a};
+        }
+        EXPECT_EQ(textured > 0, has_texels);
+        for (const double depth : z_buffer) {
+            ASSERT_TRUE(depth >= 0.0);
+        }
+    }
+}
+
+// Flat walls do not depend on the texture: every column whose ray meets a
+// value-3 wall shows magenta at the horizon and records the wall's distance.
+TEST_P(TextureExtremes, FlatWallsAreDrawnWhateverTheTexture) {
+    // Looking along -y at the diagonal wall.
+    const Player player = render_scenes::camera({20.5, 25.5}, -1.5707964f);
+    std::fill(pixels.begin(), pixels.end(), BACKGROUND);
+    std::fill(z_buffer.begin(), z_buffer.end(), DEPTH_RESET);
+    raycast_walls(player, map.data(), assets, pixels.data(), z_buffer.data());
+    const Vec2 view = angle_to_cart(player.dir);
+    const Vec2 fov_left = view - player.camera_plane;
+    const Vec2 fov_right = view + player.camera_plane;
+    int checked = 0;
+    for (int i = 0; i < VIEW_WIDTH; ++i) {
+        const RaycastHit hit = cast_ray(map.data(), player.pos, fov_left + (fov_right - fov_left) * (i / 800.0));
+        // Between these distances the stripe is at least 2 rows high and
+        // does not reach the top or bottom of the view.
+        if (!hit.hit || map[static_cast<std::size_t>(hit.map_pos.y * MAP_WIDTH + hit.map_pos.x)] != 3 ||
+            hit.dist < 1.1 || hit.dist > 200.0) {
+            continue;
+        }
+        ++checked;
+        EXPECT_EQ(pixels[static_cast<std::size_t>(225 * VIEW_WIDTH + i)], reference::FLAT_WALL_COLOUR)
+            << "column " << i;
+        EXPECT_EQ(z_buffer[static_cast<std::size_t>(i)], hit.dist) << "column " << i;
+    }
+    EXPECT_GT(checked, 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, TextureExtremes,
+                         testing::Values(TextureShape{"empty: the file could not be read", 0, 0},
+                                         TextureShape{"a single texel", 1, 1},
+                                         TextureShape{"odd sizes, not powers of two", 3, 5},
+                                         TextureShape{"one texel high, masks to row 0", 1024, 1}),
+                         [](const testing::TestParamInfo<TextureShape> &info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
+
+// Billboards in front of a 1 x 1 opaque texture with no wall anywhere: a
+// sprite on or behind the camera plane draws nothing, and neither does one
+// too far to cover a pixel; one in front draws TEXEL (unfogged this close)
+// and nothing else, however near it is. So close that its size or texture
+// products leave the int range, a sprite may be clamped or skipped.
+TEST(SpriteExtremes, NearTheCameraPlaneDrawsTheTexelOrNothing) {
+    enum Draws { MUST_NOT, MAY, MUST };
+    struct Case {
+        const char *why;
+        // The sprite at player + view x along + camera plane x across.
+        double along;
+        double across;
+        Draws draws;
+    };
+    const Case cases[] = {
+        {"on the player: depth exactly 0", 0.0, 0.0, MUST_NOT},
+        {"on the camera plane beside the player", 0.0, 0.5, MUST_NOT},
+        {"on the camera plane at its end", 0.0, 1.0, MUST_NOT},
+        {"behind the camera", -2.0, 0.0, MUST_NOT},
+        {"just behind the plane", -1e-12, 0.0, MUST_NOT},
+        {"1e-300 in front: 450 / depth overflows every integer", 1e-300, 0.0, MAY},
+        {"1e-9 in front: sizes beyond the int range", 1e-9, 0.0, MAY},
+        {"1e-6 in front, off to the side: texture products beyond the int range", 1e-6, 0.7, MAY},
+        {"0.01 in front: far larger than the view, every product within the int range", 0.01, 0.0, MUST},
+        {"2 cells ahead, the plain case", 2.0, 0.0, MUST},
+        {"a million cells ahead: smaller than a pixel", 1e6, 0.0, MUST_NOT},
+    };
+    Colour texel = TEXEL;
+    Assets assets;
+    assets.missing = Image{&texel, 1, 1, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8};
+    const Player player = start_player();
+    const Vec2 view = angle_to_cart(player.dir);
+    const std::vector<double> z_buffer(VIEW_WIDTH, DEPTH_RESET);
+    std::vector<Colour> pixels(VIEW_PIXELS);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        Sprite sprite = new_sprite(0, 0.0, {1.0, 1.0});
+        sprite.pos = player.pos + view * c.along + player.camera_plane * c.across;
+        SpriteList sprites{&sprite};
+        std::fill(pixels.begin(), pixels.end(), BACKGROUND);
+        render_sprites(player, sprites, assets, pixels.data(), z_buffer.data());
+        int drawn = 0;
+        for (const Colour pixel : pixels) {
+            if (pixel == BACKGROUND) {
+                continue;
+            }
+            ++drawn;
+            ASSERT_TRUE(is_fogged_texel(pixel));
+        }
+        if (c.draws == MUST_NOT) {
+            EXPECT_EQ(drawn, 0);
+        } else if (c.draws == MUST) {
+            EXPECT_GT(drawn, 0);
+        }
+        EXPECT_EQ(sprites.size(), 1u);
     }
 }
 

@@ -20,6 +20,22 @@ Colour texel_at(const Image *image, int64_t index) {
     return c;
 }
 
+double pin(double coordinate) {
+    if (std::isnan(coordinate)) {
+        return 0.0;
+    }
+    return std::fmax(-1073741824.0, std::fmin(1073741824.0, coordinate));
+}
+
+int32_t sprite_order(const gc::Sprite *a, const gc::Sprite *b) {
+    return gc::truncate_saturated((b->player_dist - a->player_dist) * 1000.0);
+}
+
+// The 64-bit product a * b, or false when it overflows.
+bool multiply(int64_t a, int64_t b, int64_t &product) { return !__builtin_mul_overflow(a, b, &product); }
+
+} // namespace
+
 uint8_t shade_channel(uint8_t value, float t) {
     const float col_lerp = static_cast<float>(value) / 255.0f;
     const float lerped = col_lerp + (1.0f - col_lerp) * t;
@@ -41,22 +57,6 @@ Colour shade(Colour col, double distance) {
     const float t = static_cast<float>(distance / 30.0);
     return {shade_channel(col.r, t), shade_channel(col.g, t), shade_channel(col.b, t), shade_channel(col.a, t)};
 }
-
-double pin(double coordinate) {
-    if (std::isnan(coordinate)) {
-        return 0.0;
-    }
-    return std::fmax(-1073741824.0, std::fmin(1073741824.0, coordinate));
-}
-
-int32_t sprite_order(const gc::Sprite *a, const gc::Sprite *b) {
-    return gc::truncate_saturated((b->player_dist - a->player_dist) * 1000.0);
-}
-
-// The 64-bit product a * b, or false when it overflows.
-bool multiply(int64_t a, int64_t b, int64_t &product) { return !__builtin_mul_overflow(a, b, &product); }
-
-} // namespace
 
 WorldTextures world_textures_of(const gc::Assets &assets) {
     return [&assets](int32_t index) { return assets.get("w", index); };
@@ -187,9 +187,9 @@ void raycast_walls(const gc::Player &player, const gc::MapCell *map, const gc::A
         } else {
             Colour col;
             if (texture_index == 2) {
-                col = Colour{255, 100, 100, 255};
+                col = WALL_2_COLOUR;
             } else {
-                col = Colour{255, 0, 255, 255};
+                col = FLAT_WALL_COLOUR;
             }
             for (int y = draw_start; y < draw_end; ++y) {
                 pixels[y * 800 + i] = col;

@@ -15,6 +15,17 @@
 
 namespace reference {
 
+// The untextured walls: value 2 in its own colour, every other value above 1
+// in magenta.
+inline constexpr gc::Colour WALL_2_COLOUR{255, 100, 100, 255};
+inline constexpr gc::Colour FLAT_WALL_COLOUR{255, 0, 255, 255};
+
+// The fog towards white, written out in single precision: a channel moved by
+// weight t, truncated and clamped to a byte (NaN, 0 x infinite fog on a
+// white channel, counts as white); a colour by distance / 30.
+uint8_t shade_channel(uint8_t value, float t);
+gc::Colour shade(gc::Colour col, double distance);
+
 // A world texture by index; the floor pass asks one for the floor and one for
 // the ceiling, so a test can give them different images.
 using WorldTextures = std::function<const Image *(int32_t index)>;

@@ -105,6 +105,11 @@ gc::Player camera(gc::Vec2 pos, float angle) {
     return player;
 }
 
+gc::Player with_plane(gc::Player player, gc::Vec2 plane) {
+    player.camera_plane = plane;
+    return player;
+}
+
 Scene::Scene() : map(gc::MAP_CELLS, 0), world{map.data(), {}}, player(gc::start_player()) {
     gc::build_level_walls(world.map);
     gc::add_level_entities(entities);

@@ -35,6 +35,8 @@ gc::Player turned(gc::Player player, float angle);
 gc::Player walked(gc::Player player, double cells);
 // A camera at `pos` looking along `angle`, with the start camera's plane length.
 gc::Player camera(gc::Vec2 pos, float angle);
+// The player with another camera plane, of any length or direction.
+gc::Player with_plane(gc::Player player, gc::Vec2 plane);
 
 // The start level: its walls, the player at the start, the two entities and
 // the sprite list rebuilt from them. `assets.missing` is owned by the scene.
