@@ -130,16 +130,55 @@ void shade_pixels(const FastFloor &fast, const FogTable &fog, const uint32_t *at
     }
 }
 
+using I32x4 = int32_t __attribute__((vector_size(16)));
+
+// For each mask of four pixels, the positions of its set bits, lowest first,
+// and their number (the baseline x86-64 has no population count instruction).
+struct RunOffsets {
+    int32_t of[16][4];
+    int count[16];
+};
+
+constexpr RunOffsets make_run_offsets() {
+    RunOffsets offsets{};
+    for (int mask = 0; mask < 16; ++mask) {
+        int n = 0;
+        for (int bit = 0; bit < 4; ++bit) {
+            if ((mask & (1 << bit)) != 0) {
+                offsets.of[mask][n++] = bit;
+            }
+        }
+        offsets.count[mask] = n;
+    }
+    return offsets;
+}
+
+constexpr RunOffsets RUN_OFFSETS = make_run_offsets();
+
 void shade_runs(const FastFloor &fast, const FogTable &fog, const uint32_t *at, Colour *line) {
     // Where each run starts: a pixel whose index differs from its left
-    // neighbour's opens one. The slot after the last run is written freely.
-    int32_t starts[VIEW_WIDTH + 1];
+    // neighbour's opens one. Found four pixels at a time: the pixels of a
+    // group that open runs form a 4-bit mask, and a table gives their
+    // offsets, stored in one go; the slots past the runs found are written
+    // freely and overwritten later.
+    int32_t starts[VIEW_WIDTH + 4];
     int runs = 0;
-    uint32_t previous = ~at[0];
-    for (int x = 0; x < VIEW_WIDTH; ++x) {
-        starts[runs] = x;
-        runs += at[x] != previous ? 1 : 0;
-        previous = at[x];
+    for (int x = 0; x < VIEW_WIDTH; x += 4) {
+        U32x4 current;
+        U32x4 left;
+        std::memcpy(&current, at + x, sizeof current);
+        if (x == 0) {
+            left = U32x4{~at[0], at[0], at[1], at[2]};
+        } else {
+            std::memcpy(&left, at + x - 1, sizeof left);
+        }
+        const U32x4 opens = (current != left) & U32x4{1, 2, 4, 8};
+        const uint32_t mask = opens[0] | opens[1] | opens[2] | opens[3];
+        I32x4 found;
+        std::memcpy(&found, RUN_OFFSETS.of[mask], sizeof found);
+        found += x;
+        std::memcpy(starts + runs, &found, sizeof found);
+        runs += RUN_OFFSETS.count[mask];
     }
     starts[runs] = VIEW_WIDTH;
     // Each run is stored in whole blocks from its start; the part past its

@@ -84,7 +84,15 @@ int size_log2_of(int32_t size) {
 void stepped_codes(double start, double step, int size_log2, int count, uint32_t *codes) {
     if (step == 0.0) {
         // An axis the camera plane is square to: every point is the first.
-        std::fill(codes, codes + count, plain_axis_code(start, size_log2));
+        const uint32_t code = plain_axis_code(start, size_log2);
+        // Four at a time: stored one by one, this fill costs as much as a
+        // whole stepped row.
+        const U32x4 four = {code, code, code, code};
+        int k = 0;
+        for (; k + 4 <= count; k += 4) {
+            std::memcpy(codes + k, &four, sizeof four);
+        }
+        std::fill(codes + k, codes + count, code);
         return;
     }
     double x = start;
