@@ -4,20 +4,21 @@
 # through the CMake presets, which only redo what changed.
 
 JOBS ?= $(shell nproc)
+CTEST_JOBS ?= $(JOBS)
 MAKEFLAGS += --no-print-directory
 CLANG_FORMAT ?= clang-format-14
 
-# The passes of `make test`, in this order; each one is a target below.
+# The passes of `make test`; each one is a target below.
 TEST_PASSES := test-default asan test-fuzz test-aarch64
 # Seconds each fuzz target runs in `make test`.
 FUZZ_SECONDS ?= 25
 
-# The passes run one after the other; the builds use all cores themselves.
-.NOTPARALLEL:
-.PHONY: run test bench format asan deps build-default build-asan build-fuzz $(TEST_PASSES)
+.PHONY: run test test-passes test-timing bench format asan deps build-default build-asan build-fuzz $(TEST_PASSES)
 
 deps:
+ifndef NO_DEPS
 	@scripts/install-deps.sh
+endif
 
 build-default: deps
 	cmake --preset default
@@ -35,26 +36,43 @@ build-fuzz: deps
 run: build-default
 	./build/default/gridcaster
 
-test: $(TEST_PASSES)
+# The passes run side by side, each building and testing in its own
+# directory; each one's output is shown whole when it ends. The dependencies
+# are installed once, before any of them starts, and the scenarios that
+# measure the game's frame rate (label timing) run last, on a quiet machine.
+# Side by side, each ctest runs a third of the cores' worth of tests, so the
+# few long ones are not starved by hundreds of short ones; the fuzzers, which
+# run for a fixed time, yield to both.
+test: deps
+	@$(MAKE) -j $(words $(TEST_PASSES)) --output-sync=target test-passes NO_DEPS=1 CTEST_SELECT="-LE timing" \
+		CTEST_JOBS=$$(( ($(JOBS) + 2) / 3 )) FUZZ_NICE="nice -n 10"
+	@$(MAKE) test-timing NO_DEPS=1
+
+test-passes: $(TEST_PASSES)
+
+# Two games at once, each in its own display, keep their pace on two cores.
+test-timing: build-default build-asan
+	ctest --preset default -L timing & default=$$!; ctest --preset asan -L timing; asan=$$?; \
+		wait $$default && exit $$asan
 
 # Unit tests and end-to-end scenarios against the optimised build.
 test-default: build-default
-	ctest --preset default -j $(JOBS)
+	ctest --preset default -j $(CTEST_JOBS) $(CTEST_SELECT)
 
 # The same unit tests and scenarios built with AddressSanitizer and UBSan; any
 # report ends the program that made it and fails its test.
 asan: build-asan
-	ctest --preset asan -j $(JOBS)
+	ctest --preset asan -j $(CTEST_JOBS) $(CTEST_SELECT)
 
 # Every libFuzzer target for FUZZ_SECONDS, all at once, from its seed corpus.
 test-fuzz: build-fuzz
-	fuzz/run_fuzzers.sh build/fuzz $(FUZZ_SECONDS)
+	$(FUZZ_NICE) fuzz/run_fuzzers.sh build/fuzz $(FUZZ_SECONDS)
 
 # The unit tests cross-built for aarch64 and run under qemu-user
 # (scripts/test-aarch64.sh), so the picture is checked bit for bit on a
 # machine without SSE as well; everything goes to build/aarch64.
 test-aarch64: deps
-	JOBS=$(JOBS) scripts/test-aarch64.sh
+	JOBS=$(JOBS) CTEST_JOBS=$(CTEST_JOBS) scripts/test-aarch64.sh
 
 bench: build-default
 	build/default/gridcaster_bench

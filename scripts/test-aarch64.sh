@@ -12,6 +12,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 out="$root/build/aarch64"
 toolchain="$root/cmake/aarch64-linux-gnu.cmake"
 jobs=${JOBS:-$(nproc)}
+ctest_jobs=${CTEST_JOBS:-$jobs}
 
 gtest="$out/googletest"
 if [ ! -f "$gtest/install/lib/cmake/GTest/GTestConfig.cmake" ]; then
@@ -28,4 +29,4 @@ cmake --build "$out/game" -j "$jobs" --target unit_tests
 # Every unit test; the end-to-end scenarios need the real window, the demo
 # tests need the demo player, which links real raylib and is not built here,
 # and the soak run takes too long emulated.
-ctest --test-dir "$out/game" -j "$jobs" --output-on-failure -LE 'e2e|demo|soak'
+ctest --test-dir "$out/game" -j "$ctest_jobs" --output-on-failure -LE 'e2e|demo|soak'
