@@ -21,7 +21,7 @@ constexpr Colour WALL_OTHER{255, 0, 255, 255};
 // draws flat are copied as one line, and textured stripes are drawn down a
 // copy of the block's rows, which stays in the first-level cache, and copied
 // back a row at a time.
-constexpr int WALL_BLOCK = 8;
+constexpr int WALL_BLOCK = 16;
 
 // A textured stripe of one column: rows draw_start up to draw_end step
 // through texture column tex_x.
