@@ -196,12 +196,35 @@ void shade_runs(const FastFloor &fast, const FogTable &fog, const uint32_t *at, 
     }
 }
 
+// The codes of one axis of a floor row. An axis the camera plane is square
+// to has one code for the whole row, which is kept once rather than stored
+// 800 times.
+struct RowCodes {
+    uint32_t codes[VIEW_WIDTH];
+    bool constant;
+
+    uint32_t at(int x) const { return codes[constant ? 0 : x]; }
+    U32x4 four(int x) const {
+        if (constant) {
+            return U32x4{codes[0], codes[0], codes[0], codes[0]};
+        }
+        U32x4 loaded;
+        std::memcpy(&loaded, codes + x, sizeof loaded);
+        return loaded;
+    }
+};
+
+RowCodes row_codes(double start, double step, int size_log2) {
+    RowCodes row;
+    row.constant = step == 0.0;
+    stepped_codes(start, step, size_log2, row.constant ? 1 : VIEW_WIDTH, row.codes);
+    return row;
+}
+
 void sample_fast_floor_row(const FloorRow &row, const FastFloor &fast, const TextureView &ceiling, const FogTable &fog,
                            Vec2 floor_pos, Vec2 floor_step) {
-    uint32_t codes_x[VIEW_WIDTH];
-    uint32_t codes_y[VIEW_WIDTH];
-    stepped_codes(floor_pos.x, floor_step.x, fast.width_log2, VIEW_WIDTH, codes_x);
-    stepped_codes(floor_pos.y, floor_step.y, fast.height_log2, VIEW_WIDTH, codes_y);
+    const RowCodes codes_x = row_codes(floor_pos.x, floor_step.x, fast.width_log2);
+    const RowCodes codes_y = row_codes(floor_pos.y, floor_step.y, fast.height_log2);
     const uint32_t mask_x = (uint32_t{1} << fast.width_log2) - 1;
     const uint32_t mask_y = (uint32_t{1} << fast.height_log2) - 1;
 
@@ -217,10 +240,8 @@ void sample_fast_floor_row(const FloorRow &row, const FastFloor &fast, const Tex
         uint32_t at[VIEW_WIDTH];
         const bool one_texture = fast.texels[0] == fast.texels[1];
         for (int x = 0; x < VIEW_WIDTH; x += 4) {
-            U32x4 cx;
-            U32x4 cy;
-            std::memcpy(&cx, codes_x + x, sizeof cx);
-            std::memcpy(&cy, codes_y + x, sizeof cy);
+            const U32x4 cx = codes_x.four(x);
+            const U32x4 cy = codes_y.four(x);
             const U32x4 index = ((cy & mask_y) << fast.width_log2) | (cx & mask_x);
             // The parity rides in the top bit: set when either cell is odd.
             const U32x4 odd = (((cx >> fast.width_log2) | (cy >> fast.height_log2)) & 1) << 31;
@@ -244,8 +265,8 @@ void sample_fast_floor_row(const FloorRow &row, const FastFloor &fast, const Tex
         const uint32_t ceiling_mask_x = static_cast<uint32_t>(ceiling.width - 1);
         const uint32_t ceiling_mask_y = static_cast<uint32_t>(ceiling.height - 1);
         for (int x = 0; x < VIEW_WIDTH; ++x) {
-            const int64_t at = int64_t{ceiling.width} * (codes_y[x] & mask_y & ceiling_mask_y) +
-                               (codes_x[x] & mask_x & ceiling_mask_x);
+            const int64_t at = int64_t{ceiling.width} * (codes_y.at(x) & mask_y & ceiling_mask_y) +
+                               (codes_x.at(x) & mask_x & ceiling_mask_x);
             line[x] = fogged(fog, ceiling.texels[at]);
         }
     }
