@@ -1,6 +1,6 @@
-// Timings of the software renderer. The baseline is one fill of the 800 x 450
-// pixel buffer with the background colour; the goal for the whole view at the
-// start pose is at most four such fills, on one thread.
+// Timings of the software renderer, on one thread. The baseline is one fill
+// of the 800 x 450 pixel buffer with the background colour; the README gives
+// the frames as multiples of it, with their targets.
 #include "frame.h"
 #include "reference_renderer.h"
 #include "render_scenes.h"
