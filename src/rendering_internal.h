@@ -1,7 +1,8 @@
 // What the render passes share beyond the public header, and the pieces of
 // them the tests reach on purpose: the view's derived constants, the texture
-// view the passes sample, the floor pass with its textures given, and the
-// floor pass's cell parity and integer stepping.
+// view the passes sample, the floor pass with its textures given, the floor
+// pass's cell parity, and the integer stepping of texture coordinates that
+// the floor and wall passes share (texel_codes.cpp).
 #pragma once
 
 #include "rendering.h"

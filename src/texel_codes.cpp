@@ -53,7 +53,7 @@ void write_integer_axis_codes(int64_t units, int64_t delta, int64_t count, int u
         std::fill(codes, codes + count, 0U); // 0 < x < 2^-size_log2
         return;
     }
-    // Four points at a time; this loop is most of the floor pass's arithmetic.
+    // Four points at a time; this loop is most of the stepping's arithmetic.
     int64_t j = 0;
     U64x2 low = {n, n + step};
     U64x2 high = {n + 2 * step, n + 3 * step};
