@@ -50,10 +50,15 @@ test: deps
 
 test-passes: $(TEST_PASSES)
 
-# Two games at once, each in its own display, keep their pace on two cores.
+# Two games at once, each in its own display, keep their pace given four
+# cores or more; on fewer they take turns.
 test-timing: build-default build-asan
-	ctest --preset default -L timing & default=$$!; ctest --preset asan -L timing; asan=$$?; \
-		wait $$default && exit $$asan
+	if [ $(JOBS) -ge 4 ]; then \
+		ctest --preset default -L timing & default=$$!; ctest --preset asan -L timing; asan=$$?; \
+		wait $$default && exit $$asan; \
+	else \
+		ctest --preset default -L timing && ctest --preset asan -L timing; \
+	fi
 
 # Unit tests and end-to-end scenarios against the optimised build.
 test-default: build-default
