@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 namespace gc {
 
@@ -17,18 +18,6 @@ constexpr Colour DEBUG_COLOUR{255, 0, 0, 255};
 Rect hitbox_at(double x, double y) { return {static_cast<float>(x - 0.1), static_cast<float>(y - 0.1), 0.2f, 0.2f}; }
 
 bool inside_map_bounds(Vec2 p) { return 0.0 <= p.x && p.x <= MAP_WIDTH && 0.0 <= p.y && p.y <= MAP_HEIGHT; }
-
-// A position's cell column or row, truncated toward zero. The position itself
-// is not bounded by the test on the next position (a huge step can come back
-// onto the map), so far-off coordinates are pinned to a value that, like
-// them, has no neighbour cell on the map.
-int cell_coordinate(double coordinate) {
-    constexpr double FAR_OFF = 1e6;
-    if (!(std::fabs(coordinate) < FAR_OFF)) {
-        return coordinate < 0.0 ? -static_cast<int>(FAR_OFF) : static_cast<int>(FAR_OFF);
-    }
-    return static_cast<int>(coordinate);
-}
 
 void list_debug_rect(DrawList &debug, Rect r) {
     constexpr float SCALE = WINDOW_PIXELS_PER_CELL;
@@ -47,16 +36,20 @@ Vec2 process_body_collisions(const MapCell *map, const EntityList &entities, Vec
         return next_pos;
     }
 
-    const int mx = cell_coordinate(pos.x);
-    const int my = cell_coordinate(pos.y);
+    // The position itself is not bounded by the test above (a huge step can
+    // come back onto the map); saturating keeps the answer, as a coordinate
+    // beyond the int range has no neighbour cell on the map either. The
+    // neighbours are counted in 64 bits, past the saturated ends.
+    const int64_t mx = truncate_saturated(pos.x);
+    const int64_t my = truncate_saturated(pos.y);
     std::array<Rect, WALL_SLOTS + ENTITY_SLOTS> rects{};
     for (int dy = -1; dy <= 1; ++dy) {
-        const int cy = my + dy;
+        const int64_t cy = my + dy;
         if (cy < 0 || cy >= MAP_HEIGHT) {
             continue;
         }
         for (int dx = -1; dx <= 1; ++dx) {
-            const int cx = mx + dx;
+            const int64_t cx = mx + dx;
             if (cx < 0 || cx >= MAP_WIDTH) {
                 continue;
             }
