@@ -122,9 +122,7 @@ int sub_step_count(Vec2 velocity, double frame_time) {
 Vec2 move_body(const MapCell *map, const EntityList &entities, Vec2 pos, Body body, const Entity *self,
                double frame_time, DrawList &debug) {
     const int n = sub_step_count(body.vel, frame_time);
-    if (n == 1) {
-        return process_body_collisions(map, entities, pos, body, self, frame_time, debug);
-    }
+    // With one step, frame_time / 1 is frame_time itself: the single call of old.
     const double step = frame_time / n;
     for (int i = 0; i < n; ++i) {
         pos = process_body_collisions(map, entities, pos, body, self, step, debug);

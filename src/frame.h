@@ -68,8 +68,7 @@ void simulate_frame(const FrameState &state, const FrameInput &input, FrameOutpu
 template <class Present>
 void run_frame(const FrameState &state, FrameOutput &out, Present &&present, FrameTimes *times = nullptr) {
     draw_frame(state, out, times);
-    const FrameInput input =
-        present(static_cast<const Colour *>(state.pixels), static_cast<const DrawList &>(out.minimap));
+    const FrameInput input = present(state.pixels, out.minimap);
     simulate_frame(state, input, out, times);
 }
 
