@@ -8,6 +8,7 @@
 #include "frame.h"
 #include "input.h"
 #include "level.h"
+#include "play_fixture.h"
 #include "printed.h"
 #include "raylib_double.h"
 #include "render_scenes.h"
@@ -63,9 +64,7 @@ std::vector<std::string> read_lines(const std::string &path) {
 
 std::vector<std::string> play_through() {
     raylib_double::reset();
-    time = 0;
-    draw_minimap = false;
-    draw_floor_and_ceiling = true;
+    reset_globals();
 
     std::vector<MapCell> map(MAP_CELLS, 0);
     World world{map.data(), {}};

@@ -9,6 +9,7 @@
 #include "frame.h"
 #include "input.h"
 #include "level.h"
+#include "play_fixture.h"
 #include "printed.h"
 #include "raylib_double.h"
 #include "rendering.h"
@@ -63,9 +64,7 @@ double distance_outside_map(Vec2 p) {
 }
 
 TEST(HeadlessRun, MillionFramesFarOutsideTheMapStaySaneAndBounded) {
-    time = 0;
-    draw_minimap = false;
-    draw_floor_and_ceiling = true;
+    reset_globals();
 
     std::vector<MapCell> map(MAP_CELLS, 0);
     World world{map.data(), {}};

@@ -32,16 +32,6 @@ expect_region_lacks() { # FILE X Y W H "R G B" WHAT
     return 0
 }
 
-# FILE: answers "X Y", the top-left corner of the player's 10 x 10 marker:
-# the yellow pixels eroded by 2 leave only the marker's 6 x 6 core.
-marker_corner() {
-    local core
-    core=$(convert "$(e2e_image_path "$1")" -fill black -fuzz 0% +opaque "rgb($YELLOW)" \
-        -morphology Erode Square:2 -format '%@' info:)
-    [[ $core =~ ^6x6\+([0-9]+)\+([0-9]+)$ ]] || e2e_fail "no player marker in $1 (yellow core '$core')"
-    echo "$((BASH_REMATCH[1] - 2)) $((BASH_REMATCH[2] - 2))"
-}
-
 # Waits for the motion to die down: two screenshots 1 s apart that agree.
 settled_screenshot() { # FILE
     local i
@@ -70,7 +60,7 @@ wait_for_new_line_count() { # COUNT WHAT
 press "$E2E_KEY_RIGHT_ALT"
 e2e_wait_region_colour $MARKER_INSIDE "$YELLOW"
 e2e_screenshot minimap.png
-e2e_expect_eq "$(marker_corner minimap.png)" "149 299" "marker corner at the start position"
+e2e_expect_eq "$(e2e_minimap_marker_corner minimap.png)" "149 299" "marker corner at the start position"
 expect_region_has minimap.png 105 297 40 6 "$GREEN" "view line from (150, 300) towards (50, 299)"
 expect_region_has minimap.png 50 297 6 5 "$GREEN" "left end of the view line"
 expect_region_lacks minimap.png 40 295 8 10 "$GREEN" "past the left end of the view line"
@@ -106,7 +96,7 @@ e2e_expect_eq "$(new_lines | wc -l)" 0 "Space without a gun"
 # short of x = 5; a step is at most 0.14 cells at 60 frames per second.
 e2e_hold_keys 1 s
 settled_screenshot walked.png
-read -r mx my <<<"$(marker_corner walked.png)"
+read -r mx my <<<"$(e2e_minimap_marker_corner walked.png)"
 # Corner 222 to 244 is x from 4.45 to 4.9: the hitbox overlaps the pickup's column.
 [ "$mx" -ge 222 ] && [ "$mx" -le 244 ] && [ "$my" -eq 299 ] ||
     e2e_fail "after walking into the wall the marker corner is ($mx, $my), expected x 222-244 and y 299"
@@ -117,7 +107,7 @@ e2e_expect_eq "$(new_lines | wc -l)" 0 "walking along the pickup's side"
 e2e_hold_keys 0.4 "$E2E_KEY_LEFT_ALT" d
 e2e_wait_for_line "TODO: implement picking up items."
 settled_screenshot collected.png
-read -r sx sy <<<"$(marker_corner collected.png)"
+read -r sx sy <<<"$(e2e_minimap_marker_corner collected.png)"
 [ "$sy" -gt 299 ] || e2e_fail "after strafing right the marker corner is ($sx, $sy), expected below y 299"
 e2e_expect_eq "$(new_lines)" "TODO: implement picking up items." "the pickup's line, once"
 

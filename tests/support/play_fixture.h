@@ -17,13 +17,16 @@
 
 namespace gc {
 
+// The game's three globals back at their start-up values.
+inline void reset_globals() {
+    time = 0;
+    draw_minimap = false;
+    draw_floor_and_ceiling = true;
+}
+
 class PlayFixture : public ::testing::Test {
   protected:
-    void SetUp() override {
-        time = 0;
-        draw_minimap = false;
-        draw_floor_and_ceiling = true;
-    }
+    void SetUp() override { reset_globals(); }
 
     void wall(int x, int y) { map[static_cast<std::size_t>(y * MAP_WIDTH + x)] = 3; }
     void build_diagonal() {
