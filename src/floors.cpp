@@ -67,8 +67,8 @@ void sample_floor_row(const FloorRow &row, const TextureView (&floors)[2], const
         const int32_t cell_x = floor_saturated(fx);
         const int32_t cell_y = floor_saturated(fy);
         const TextureView &floor = floors[floor_texture_index(cell_x, cell_y)];
-        const int32_t tex_x = static_cast<int32_t>(floor.width * (fx - cell_x)) & (floor.width - 1);
-        const int32_t tex_y = static_cast<int32_t>(floor.height * (fy - cell_y)) & (floor.height - 1);
+        const int32_t tex_x = texel_in_cell(floor.width, fx, cell_x);
+        const int32_t tex_y = texel_in_cell(floor.height, fy, cell_y);
         floor_pos += floor_step;
         if (row.floor_white) {
             row.floor[x] = OPAQUE_WHITE;

@@ -53,6 +53,13 @@ using U64x2 = uint64_t __attribute__((vector_size(16)));
 using U32x2 = uint32_t __attribute__((vector_size(8)));
 using U32x4 = uint32_t __attribute__((vector_size(16)));
 
+// The texel coordinate that x, a point of cell `cell` (floor(x)), samples in
+// a texture `size` texels long: the fraction scaled, truncated and masked to
+// the size. The plain floor pass and the integer stepping both answer this.
+inline int32_t texel_in_cell(int32_t size, double x, int32_t cell) {
+    return static_cast<int32_t>(size * (x - cell)) & (size - 1);
+}
+
 // log2 of a power of two, else -1.
 int size_log2_of(int32_t size);
 

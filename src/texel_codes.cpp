@@ -29,7 +29,7 @@ uint32_t plain_axis_code(double x, int size_log2) {
     const int32_t size = int32_t{1} << size_log2;
     // The caller's |x| < 2^29 keeps the cell in range: nothing saturates.
     const int32_t cell = floor_saturated(x);
-    const int32_t texel = static_cast<int32_t>(size * (x - cell)) & (size - 1);
+    const int32_t texel = texel_in_cell(size, x, cell);
     return (static_cast<uint32_t>(cell & 1) << size_log2) | static_cast<uint32_t>(texel);
 }
 
