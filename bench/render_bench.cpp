@@ -1,10 +1,10 @@
 // Timings of the software renderer, on one thread. The baseline is one fill
 // of the 800 x 450 pixel buffer with the background colour; the README gives
 // the frames as multiples of it, with their targets.
-#include "frame.h"
+#include "game/frame.h"
 #include "reference_renderer.h"
+#include "render/rendering.h"
 #include "render_scenes.h"
-#include "rendering.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // cast_ray with any map, origin and direction. Besides the sanitizers' own
 // checks, a hit must name a wall cell inside the grid and a miss must be the
 // all-zero record.
+#include "core/raycast.h"
 #include "fuzz_input.h"
-#include "raycast.h"
 
 #include <vector>
 

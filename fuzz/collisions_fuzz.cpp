@@ -3,9 +3,9 @@
 // each axis either by its whole step or not at all. The same move made as
 // the frame makes it (frame time capped, sub-stepped) never carries a body
 // that starts inside the map past a wall cell in its row or column.
-#include "collision.h"
-#include "frame.h"
 #include "fuzz_input.h"
+#include "game/frame.h"
+#include "sim/collision.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,8 +39,8 @@ void check_no_wall_passed(const gc::MapCell *map, const gc::EntityList &entities
         !(std::fabs(body.vel.y * played) < LONGEST_SPLIT_MOVE)) {
         return;
     }
-    gc::DrawList debug;
-    const gc::Vec2 end = gc::move_body(map, entities, pos, body, nullptr, played, debug);
+    gc::Obstacles tested;
+    const gc::Vec2 end = gc::move_body(map, entities, pos, body, nullptr, played, tested);
     if (!std::isfinite(end.x) || !std::isfinite(end.y) || std::fabs(end.x) > 1e9 || std::fabs(end.y) > 1e9) {
         return;
     }
@@ -81,12 +81,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
     const gc::Entity *self_ptr = self < count ? &entities[self] : nullptr;
 
     const double f = static_cast<double>(frame_time);
-    gc::DrawList debug;
-    const gc::Vec2 result = gc::process_body_collisions(map.data(), entities, pos, body, self_ptr, f, debug);
+    gc::Obstacles tested;
+    const gc::Vec2 result = gc::process_body_collisions(map.data(), entities, pos, body, self_ptr, f, tested);
 
     FUZZ_CHECK(same(result.x, pos.x) || same(result.x, pos.x + body.vel.x * f));
     FUZZ_CHECK(same(result.y, pos.y) || same(result.y, pos.y + body.vel.y * f));
-    FUZZ_CHECK(debug.size() <= 19);
+    FUZZ_CHECK(tested.size() <= 19);
     check_no_wall_passed(map.data(), entities, pos, body, frame_time);
     return 0;
 }

@@ -6,7 +6,7 @@
 // fixed-point values around the 30 x 30 map.
 #pragma once
 
-#include "records.h"
+#include "core/records.h"
 
 #include <cfloat>
 #include <cmath>

@@ -8,7 +8,7 @@
 // The store warns on standard error for every rejected input, so
 // run_fuzzers.sh closes this target's stderr (-close_fd_mask=2; libFuzzer and
 // the sanitizers still report), and a broken property is told on stdout.
-#include "assets.h"
+#include "core/assets.h"
 
 #include <raylib.h>
 

@@ -2,7 +2,7 @@
 // box sizes. Every listed index names a map cell; the hit scan also gets
 // indices of 900 and more, which it must skip.
 #include "fuzz_input.h"
-#include "occupied_cells.h"
+#include "sim/occupied_cells.h"
 
 #include <vector>
 

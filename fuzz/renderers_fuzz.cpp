@@ -4,7 +4,7 @@
 // answers. The buffers have exactly their sizes, so AddressSanitizer reports
 // any write outside the view and any read outside the image.
 #include "fuzz_input.h"
-#include "rendering_internal.h"
+#include "render/rendering_internal.h"
 
 #include <cstdlib>
 #include <vector>

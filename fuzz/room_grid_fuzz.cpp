@@ -3,7 +3,7 @@
 // lines of 50 spaces and "~", and the counts are four lines of four
 // characters.
 #include "fuzz_input.h"
-#include "room_generation.h"
+#include "room_gen/room_generation.h"
 
 #include <cstdio>
 #include <cstdlib>

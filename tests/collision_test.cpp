@@ -1,6 +1,7 @@
-#include "collision.h"
-#include "level.h"
+#include "game/level.h"
+#include "game/minimap.h"
 #include "play_fixture.h"
+#include "sim/collision.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -197,7 +198,7 @@ TEST_F(Collision, MovesTable) {
         }
         Body body = new_body(0.2, 0.2);
         body.vel = c.vel;
-        const Vec2 got = process_body_collisions(map.data(), entities, c.pos, body, self, frame_time, debug);
+        const Vec2 got = process_body_collisions(map.data(), entities, c.pos, body, self, frame_time, tested);
         EXPECT_DOUBLE_EQ(got.x, c.expected.x);
         EXPECT_DOUBLE_EQ(got.y, c.expected.y);
     }
@@ -223,12 +224,12 @@ TEST_F(Collision, OnlyPositiveCellValuesAreWalls) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
         std::fill(map.begin(), map.end(), c.value);
-        debug.clear();
+        tested.clear();
         Body body = new_body(0.2, 0.2);
         body.vel = {0.6, 0.0}; // into the right-hand neighbour (4, 5), which it would then overlap
-        const Vec2 got = process_body_collisions(map.data(), {}, {3.75, 5.5}, body, nullptr, frame_time, debug);
+        const Vec2 got = process_body_collisions(map.data(), {}, {3.75, 5.5}, body, nullptr, frame_time, tested);
         EXPECT_EQ(got.x, c.wall ? 3.75 : 4.05);
-        EXPECT_EQ(debug.size(), c.wall ? 9u : 0u) << "every cell of the 3 x 3 block holds the value";
+        EXPECT_EQ(tested.size(), c.wall ? 9u : 0u) << "every cell of the 3 x 3 block holds the value";
     }
 }
 
@@ -263,17 +264,17 @@ TEST_F(Collision, EveryNeighbourWallKeepsItsSlotBesideTenEntities) {
         std::fill(map.begin(), map.end(), MapCell{0});
         const IntPair cell{3 + c.offset.x, 5 + c.offset.y};
         wall(cell.x, cell.y);
-        debug.clear();
+        tested.clear();
         Body body = new_body(0.2, 0.2);
         body.vel = c.vel;
-        const Vec2 got = process_body_collisions(map.data(), entities, c.pos, body, nullptr, 0.5, debug);
+        const Vec2 got = process_body_collisions(map.data(), entities, c.pos, body, nullptr, 0.5, tested);
         EXPECT_EQ(got, c.pos);
-        ASSERT_EQ(debug.size(), 11u);
-        EXPECT_EQ(debug[0].x0, cell.x * 50);
-        EXPECT_EQ(debug[0].y0, cell.y * 50);
+        ASSERT_EQ(tested.size(), 11u);
+        EXPECT_EQ(tested[0].x, static_cast<float>(cell.x));
+        EXPECT_EQ(tested[0].y, static_cast<float>(cell.y));
         for (std::size_t k = 0; k < 10; ++k) {
-            EXPECT_EQ(debug[1 + k].x0, 500 + 50 * static_cast<int>(k)) << "entity " << k;
-            EXPECT_EQ(debug[1 + k].y0, 1000) << "entity " << k;
+            EXPECT_EQ(tested[1 + k].x, 10.0f + static_cast<float>(k)) << "entity " << k;
+            EXPECT_EQ(tested[1 + k].y, 20.0f) << "entity " << k;
         }
     }
 }
@@ -283,7 +284,7 @@ TEST_F(Collision, BlockedAxisKeepsItsExactCoordinateAndFreeAxisMovesByTheFullSte
     frame_time = 0.25f;
     Body body = new_body(0.2, 0.2);
     body.vel = {0.6, 0.3};
-    const Vec2 got = process_body_collisions(map.data(), {}, {3.8, 5.3}, body, nullptr, frame_time, debug);
+    const Vec2 got = process_body_collisions(map.data(), {}, {3.8, 5.3}, body, nullptr, frame_time, tested);
     EXPECT_EQ(got.x, 3.8);
     EXPECT_EQ(got.y, 5.3 + 0.3 * 0.25);
 }
@@ -293,7 +294,7 @@ TEST_F(Collision, HitboxIsFixedWhateverTheBodyScale) {
     frame_time = 0.5f;
     Body huge = new_body(5.0, 5.0);
     huge.vel = {0.2, 0.0};
-    const Vec2 got = process_body_collisions(map.data(), {}, {3.5, 5.5}, huge, nullptr, frame_time, debug);
+    const Vec2 got = process_body_collisions(map.data(), {}, {3.5, 5.5}, huge, nullptr, frame_time, tested);
     EXPECT_EQ(got.x, 3.6);
 }
 
@@ -301,15 +302,15 @@ TEST_F(Collision, NanOrInfiniteStepLeavesWithoutTestingOrDrawing) {
     wall(3, 5);
     Body body = new_body(0.2, 0.2);
     body.vel = {std::nan(""), 0.0};
-    const Vec2 nan_step = process_body_collisions(map.data(), {}, {3.5, 5.5}, body, nullptr, frame_time, debug);
+    const Vec2 nan_step = process_body_collisions(map.data(), {}, {3.5, 5.5}, body, nullptr, frame_time, tested);
     EXPECT_TRUE(std::isnan(nan_step.x));
     EXPECT_EQ(nan_step.y, 5.5);
 
     body.vel = {0.0, std::numeric_limits<double>::infinity()};
-    const Vec2 infinite_step = process_body_collisions(map.data(), {}, {3.5, 5.5}, body, nullptr, frame_time, debug);
+    const Vec2 infinite_step = process_body_collisions(map.data(), {}, {3.5, 5.5}, body, nullptr, frame_time, tested);
     EXPECT_EQ(infinite_step.x, 3.5);
     EXPECT_TRUE(std::isinf(infinite_step.y));
-    EXPECT_TRUE(debug.empty());
+    EXPECT_TRUE(tested.empty());
 }
 
 TEST_F(Collision, DrawsEveryNonEmptySlotInSlotOrderAndOnlyThose) {
@@ -338,7 +339,7 @@ TEST_F(Collision, DrawsEveryNonEmptySlotInSlotOrderAndOnlyThose) {
 
     // Zero velocity: nothing moves, yet every obstacle is drawn.
     const Vec2 got =
-        process_body_collisions(map.data(), entities, {3.5, 5.5}, new_body(0.2, 0.2), self, frame_time, debug);
+        process_body_collisions(map.data(), entities, {3.5, 5.5}, new_body(0.2, 0.2), self, frame_time, tested);
     EXPECT_EQ(got, (Vec2{3.5, 5.5}));
 
     struct Expected {
@@ -347,7 +348,8 @@ TEST_F(Collision, DrawsEveryNonEmptySlotInSlotOrderAndOnlyThose) {
     const std::vector<Expected> expected = {
         {100, 200, 50, 50}, {200, 200, 50, 50}, {150, 300, 50, 50}, {475, 475, 50, 50}, {362, 406, 25, 12},
     };
-    const DrawList &drawn = debug;
+    DrawList drawn;
+    list_obstacles(tested, drawn);
     ASSERT_EQ(drawn.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(i);
@@ -364,18 +366,20 @@ TEST_F(Collision, DrawsEveryNonEmptySlotInSlotOrderAndOnlyThose) {
 
 TEST_F(Collision, ExcludedSelfIsNotDrawn) {
     EntityList entities{make_entity(FOLLOWER, {5.5, 5.5}), make_entity(FOLLOWER, {8.5, 5.5})};
-    process_body_collisions(map.data(), entities, {5.5, 5.5}, new_body(0.2, 0.2), &entities[0], frame_time, debug);
-    ASSERT_EQ(debug.size(), 1u);
-    EXPECT_EQ(debug[0].x0, 400);
+    process_body_collisions(map.data(), entities, {5.5, 5.5}, new_body(0.2, 0.2), &entities[0], frame_time, tested);
+    ASSERT_EQ(tested.size(), 1u);
+    EXPECT_EQ(tested[0].x, 8.0f);
 }
 
 TEST_F(Collision, FarOffObstacleBoxesDrawSaturatedInsteadOfOverflowing) {
     Entity far = make_entity(FOLLOWER, {1e30, -1e30});
     const EntityList entities{far};
-    process_body_collisions(map.data(), entities, {5.5, 5.5}, new_body(0.2, 0.2), nullptr, frame_time, debug);
-    ASSERT_EQ(debug.size(), 1u);
-    EXPECT_EQ(debug[0].x0, std::numeric_limits<int>::max());
-    EXPECT_EQ(debug[0].y0, std::numeric_limits<int>::min());
+    process_body_collisions(map.data(), entities, {5.5, 5.5}, new_body(0.2, 0.2), nullptr, frame_time, tested);
+    ASSERT_EQ(tested.size(), 1u);
+    DrawList drawn;
+    list_obstacles(tested, drawn);
+    EXPECT_EQ(drawn[0].x0, std::numeric_limits<int>::max());
+    EXPECT_EQ(drawn[0].y0, std::numeric_limits<int>::min());
 }
 
 } // namespace
@@ -431,12 +435,12 @@ TEST_F(MoveBody, MoveWithinHalfACellIsExactlyOneResolverCall) {
     for (const Case &c : cases) {
         Body body = new_body(0.2, 0.2);
         body.vel = c.vel;
-        DrawList single;
+        Obstacles single;
         const Vec2 expected = process_body_collisions(map.data(), entities, c.pos, body, nullptr, c.frame_time, single);
-        const Vec2 got = move_body(map.data(), entities, c.pos, body, nullptr, c.frame_time, debug);
+        const Vec2 got = move_body(map.data(), entities, c.pos, body, nullptr, c.frame_time, tested);
         EXPECT_EQ(got, expected);
-        EXPECT_EQ(debug.size(), single.size());
-        debug.clear();
+        EXPECT_EQ(tested.size(), single.size());
+        tested.clear();
     }
 }
 
@@ -444,15 +448,15 @@ TEST_F(MoveBody, SubStepsListTheObstaclesOfEveryStep) {
     wall(6, 6);
     Body body = new_body(0.2, 0.2);
     body.vel = {0.0, 0.0};
-    move_body(map.data(), {}, {5.5, 6.5}, body, nullptr, 0.25, debug);
-    ASSERT_EQ(debug.size(), 1u) << "a still body: one step, one obstacle";
-    debug.clear();
+    move_body(map.data(), {}, {5.5, 6.5}, body, nullptr, 0.25, tested);
+    ASSERT_EQ(tested.size(), 1u) << "a still body: one step, one obstacle";
+    tested.clear();
     body.vel = {0.0, 3.0}; // 0.75 cells down along the wall: two steps, each testing it
-    const Vec2 got = move_body(map.data(), {}, {5.5, 6.5}, body, nullptr, 0.25, debug);
+    const Vec2 got = move_body(map.data(), {}, {5.5, 6.5}, body, nullptr, 0.25, tested);
     EXPECT_EQ(got, (Vec2{5.5, 7.25}));
-    ASSERT_EQ(debug.size(), 2u);
-    EXPECT_EQ(debug[0].x0, debug[1].x0);
-    EXPECT_EQ(debug[0].y0, 300);
+    ASSERT_EQ(tested.size(), 2u);
+    EXPECT_EQ(tested[0].x, tested[1].x);
+    EXPECT_EQ(tested[0].y, 6.0f);
 }
 
 // Bodies and obstacles at coordinates beyond the int range, infinite and NaN
@@ -535,12 +539,12 @@ TEST_F(CollisionExtremes, EachAxisMovesWholeOrNotAtAll) {
         Body body = new_body(0.2, 0.2);
         body.vel = c.vel;
         const double f = static_cast<double>(c.frame_time);
-        const Vec2 got = process_body_collisions(world.map, entities, c.pos, body, nullptr, f, debug);
+        const Vec2 got = process_body_collisions(world.map, entities, c.pos, body, nullptr, f, tested);
         const double x = c.x == MOVES ? c.pos.x + c.vel.x * f : c.pos.x;
         const double y = c.y == MOVES ? c.pos.y + c.vel.y * f : c.pos.y;
         EXPECT_TRUE(same(got.x, x)) << "x " << got.x << ", expected " << x;
         EXPECT_TRUE(same(got.y, y)) << "y " << got.y << ", expected " << y;
-        debug.clear();
+        tested.clear();
     }
 }
 

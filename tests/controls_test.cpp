@@ -1,5 +1,5 @@
-#include "controls.h"
-#include "level.h"
+#include "game/controls.h"
+#include "game/level.h"
 #include "play_fixture.h"
 #include "printed.h"
 
@@ -16,7 +16,7 @@ class Controls : public PlayFixture {
   protected:
     // One frame of the controls with exactly these keys held (all newly pressed).
     Player run_frame(std::initializer_list<int> keys) {
-        update_player(world, entities, player, keys_input(keys, frame_time), debug);
+        update_player(world, entities, player, keys_input(keys, frame_time), tested);
         return player;
     }
 

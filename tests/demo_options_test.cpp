@@ -1,6 +1,6 @@
 // The demo player's command line and its choice of frames.
 #include "case_name.h"
-#include "demo_options.h"
+#include "demo/demo_options.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "entities.h"
-#include "level.h"
+#include "game/level.h"
 #include "play_fixture.h"
 #include "printed.h"
+#include "sim/entities.h"
 
 #include <string>
 
@@ -153,7 +153,7 @@ TEST_F(Entities, DeadFollowerIsNotPulledButStillMovedAndDamped) {
     entities[0].body.vel = {2.0, -1.0};
     update_entities(entities, player, frame_time);
     EXPECT_EQ(entities[0].body.vel, (Vec2{2.0, -1.0}));
-    move_followers(map.data(), entities, frame_time, debug);
+    move_followers(map.data(), entities, frame_time, tested);
     EXPECT_EQ(entities[0].pos, (Vec2{11.0, 9.5}));
     EXPECT_EQ(entities[0].body.vel, (Vec2{2.0 * 0.8999999761581421, -1.0 * 0.8999999761581421}));
 }
@@ -163,7 +163,7 @@ TEST_F(Entities, OnlyFollowersAreMoved) {
     entities = {make_entity(INDESTRUCTIBLE_DECORATION, {5.0, 5.0}), make_entity(PICKUP, {8.0, 8.0})};
     entities[0].body.vel = {1.0, 0.0};
     entities[1].body.vel = {1.0, 0.0};
-    move_followers(map.data(), entities, frame_time, debug);
+    move_followers(map.data(), entities, frame_time, tested);
     EXPECT_EQ(entities[0].pos, (Vec2{5.0, 5.0}));
     EXPECT_EQ(entities[1].pos, (Vec2{8.0, 8.0}));
     EXPECT_EQ(entities[0].body.vel, (Vec2{1.0, 0.0}));
@@ -176,7 +176,7 @@ TEST_F(Entities, FollowersMoveInListOrderAgainstEarlierFollowersNewPositions) {
     entities = {make_entity(FOLLOWER, {5.0, 5.5}), make_entity(FOLLOWER, {6.3, 5.5})};
     entities[0].body.vel = {2.0, 0.0};
     entities[1].body.vel = {-2.0, 0.0};
-    move_followers(map.data(), entities, frame_time, debug);
+    move_followers(map.data(), entities, frame_time, tested);
     EXPECT_EQ(entities[0].pos, (Vec2{5.5, 5.5}));
     EXPECT_EQ(entities[1].pos, (Vec2{6.3, 5.5}));
     // A blocked follower keeps its velocity, only damped.
@@ -186,7 +186,7 @@ TEST_F(Entities, FollowersMoveInListOrderAgainstEarlierFollowersNewPositions) {
     entities = {make_entity(FOLLOWER, {6.3, 5.5}), make_entity(FOLLOWER, {5.0, 5.5})};
     entities[0].body.vel = {-2.0, 0.0};
     entities[1].body.vel = {2.0, 0.0};
-    move_followers(map.data(), entities, frame_time, debug);
+    move_followers(map.data(), entities, frame_time, tested);
     EXPECT_EQ(entities[0].pos, (Vec2{5.8, 5.5}));
     EXPECT_EQ(entities[1].pos, (Vec2{5.0, 5.5}));
 }
@@ -196,7 +196,7 @@ TEST_F(Entities, FollowerIsNotBlockedByItsOwnBox) {
     frame_time = 0.5f;
     entities = {make_entity(FOLLOWER, {10.0, 10.0})};
     entities[0].body.vel = {1.0, 1.0};
-    move_followers(map.data(), entities, frame_time, debug);
+    move_followers(map.data(), entities, frame_time, tested);
     EXPECT_EQ(entities[0].pos, (Vec2{10.5, 10.5}));
 }
 
@@ -205,13 +205,13 @@ TEST_F(Entities, FollowerPassesThroughThePlayer) {
     player.pos = {6.0, 5.5};
     entities = {make_entity(FOLLOWER, {5.0, 5.5})};
     entities[0].body.vel = {4.0, 0.0};
-    move_followers(map.data(), entities, frame_time, debug);
+    move_followers(map.data(), entities, frame_time, tested);
     EXPECT_EQ(entities[0].pos, (Vec2{7.0, 5.5}));
 }
 
 TEST_F(Entities, NoEntitiesNothingHappens) {
     EXPECT_EQ(update_output(), "");
-    move_followers(map.data(), entities, frame_time, debug);
+    move_followers(map.data(), entities, frame_time, tested);
     EXPECT_TRUE(entities.empty());
     EXPECT_EQ(player.gun, NONE);
 }

@@ -5,15 +5,15 @@
 // tests/golden/playthrough_calls.txt: the window's pixels (as hashes of the
 // uploads) and the order and arguments of every drawing call stay exactly as
 // they are. GRIDCASTER_REGENERATE_GOLDENS=1 rewrites the file instead.
-#include "frame.h"
-#include "input.h"
-#include "level.h"
+#include "game/frame.h"
+#include "game/game.h"
+#include "game/input.h"
+#include "platform/window.h"
 #include "play_fixture.h"
 #include "printed.h"
 #include "raylib_double.h"
+#include "render/rendering.h"
 #include "render_scenes.h"
-#include "rendering.h"
-#include "window.h"
 
 #include <gtest/gtest.h>
 
@@ -66,20 +66,16 @@ std::vector<std::string> play_through() {
     raylib_double::reset();
     reset_globals();
 
-    std::vector<MapCell> map(MAP_CELLS, 0);
-    World world{map.data(), {}};
-    build_level_walls(world.map);
-    Player player = start_player();
-    EntityList entities;
-    add_level_entities(entities);
-    entities.push_back(Entity{new_sprite(2, 0.0, {1.0, 1.0}), {8.0, 12.0}, FOLLOWER, new_body(1.0, 1.0), false});
-    SpriteList sprites;
-    Assets assets;
-    assets.missing = render_scenes::standard_texture();
-    std::vector<Colour> pixels(VIEW_PIXELS);
-    std::vector<double> z_buffer(VIEW_WIDTH);
+    Game game;
+    start_game(game, {[] {
+                          Assets assets;
+                          assets.missing = render_scenes::standard_texture();
+                          return assets;
+                      },
+                      {},
+                      true});
+    game.entities.push_back(Entity{new_sprite(2, 0.0, {1.0, 1.0}), {8.0, 12.0}, FOLLOWER, new_body(1.0, 1.0), false});
     const Texture tex{1, VIEW_WIDTH, VIEW_HEIGHT, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8};
-    const FrameState state{&world, &player, &entities, &sprites, &assets, pixels.data(), z_buffer.data()};
     FrameOutput out;
 
     std::vector<std::string> log;
@@ -96,7 +92,7 @@ std::vector<std::string> play_through() {
                 }
             }
             raylib_double::clear_call_log();
-            const std::string printed = stdout_of([&] { play_frame(state, out, tex); });
+            const std::string printed = stdout_of([&] { play_frame(game, out, tex); });
             log.push_back("frame " + std::to_string(frame++));
             log.insert(log.end(), raylib_double::call_log().begin(), raylib_double::call_log().end());
             for (const std::string &line : lines_of(printed)) {
@@ -111,7 +107,7 @@ std::vector<std::string> play_through() {
             }
         }
     }
-    UnloadImage(assets.missing);
+    UnloadImage(game.assets.missing);
     return log;
 }
 

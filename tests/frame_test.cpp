@@ -1,6 +1,6 @@
 // The drawing half of a frame without a picture: the frame counter and the
 // sprite list the renderers are handed.
-#include "frame.h"
+#include "game/frame.h"
 #include "play_fixture.h"
 
 #include <cstddef>
@@ -54,10 +54,10 @@ TEST(SpriteList, HoldsTheLivingEntitiesInListOrderWithTheirPositions) {
     }
 }
 
-class DrawFrame : public LevelFrameFixture {};
+class BeginFrame : public LevelFrameFixture {};
 
-TEST_F(DrawFrame, FirstFrameCountsOneAndListsBothLevelEntities) {
-    draw_frame(state, out, nullptr);
+TEST_F(BeginFrame, FirstFrameCountsOneAndListsBothLevelEntities) {
+    begin_frame(game, out, nullptr);
     EXPECT_EQ(time, 1u);
     EXPECT_EQ(sprites, (SpriteList{&entities[0].sprite, &entities[1].sprite}));
 }
@@ -65,16 +65,16 @@ TEST_F(DrawFrame, FirstFrameCountsOneAndListsBothLevelEntities) {
 // Killed between two frames (as the entity update does after drawing), a
 // follower has no sprite from the next frame on, yet the simulation still
 // moves it.
-TEST_F(DrawFrame, AnEntityKilledAfterDrawingIsGoneFromTheNextFrameAndStillMoves) {
+TEST_F(BeginFrame, AnEntityKilledAfterDrawingIsGoneFromTheNextFrameAndStillMoves) {
     entities.push_back(make_entity(FOLLOWER, {10.5, 20.5}));
-    draw_frame(state, out, nullptr);
+    begin_frame(game, out, nullptr);
     ASSERT_EQ(sprites.size(), 3u);
     entities[2].dead = true;
     entities[2].body.vel = {6.0, 0.0};
     player.pos = entities[2].pos; // no pull towards the player
-    simulate_frame(state, keys_input({}, 0.25f), out, nullptr);
+    simulate_frame(game, keys_input({}, 0.25f), out, nullptr);
     EXPECT_EQ(entities[2].pos.x, 12.0);
-    draw_frame(state, out, nullptr);
+    begin_frame(game, out, nullptr);
     EXPECT_EQ(time, 2u);
     EXPECT_EQ(sprites, (SpriteList{&entities[0].sprite, &entities[1].sprite}));
 }

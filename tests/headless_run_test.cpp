@@ -6,13 +6,13 @@
 // stretch the run from about a minute to about an hour. The state must stay
 // sane and bounded all along, and every line printed must be one of the
 // game's.
-#include "frame.h"
-#include "input.h"
-#include "level.h"
+#include "game/frame.h"
+#include "game/game.h"
+#include "game/input.h"
 #include "play_fixture.h"
 #include "printed.h"
 #include "raylib_double.h"
-#include "rendering.h"
+#include "render/rendering.h"
 
 #include <gtest/gtest.h>
 
@@ -66,25 +66,25 @@ double distance_outside_map(Vec2 p) {
 TEST(HeadlessRun, MillionFramesFarOutsideTheMapStaySaneAndBounded) {
     reset_globals();
 
-    std::vector<MapCell> map(MAP_CELLS, 0);
-    World world{map.data(), {}};
-    build_level_walls(world.map);
-    EntityList entities;
-    add_level_entities(entities);
+    Game game;
+    start_game(game, {[] {
+                          Assets assets;
+                          assets.missing = raylib_double::make_image(64, 64, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8, 90);
+                          return assets;
+                      },
+                      {},
+                      true});
+    World &world = game.world;
+    EntityList &entities = game.entities;
+    Player &player = game.player;
     // A follower too, which chases the player out of the map.
     entities.push_back(Entity{new_sprite(4, 0.0, {1.0, 1.0}), {10.0, 20.0}, FOLLOWER, new_body(1.0, 1.0), false});
-    Player player = start_player();
     player.pos = {-2000.5, 3000.25};
     player.gun = PISTOL;
-
-    Assets assets;
-    assets.missing = raylib_double::make_image(64, 64, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8, 90);
-    std::vector<Colour> pixels(VIEW_PIXELS);
-    std::vector<double> z_buffer(VIEW_WIDTH);
-    SpriteList sprites;
-    // Most frames run without their picture: a state without pixels skips the view.
-    const FrameState rendering{&world, &player, &entities, &sprites, &assets, pixels.data(), z_buffer.data()};
-    const FrameState simulating{&world, &player, &entities, &sprites, &assets, nullptr, z_buffer.data()};
+    // Most frames run without their picture: a game without pixels skips the
+    // view, so the pixels are lent to it only on the frames that render.
+    std::vector<Colour> picture;
+    picture.swap(game.pixels);
     FrameOutput output;
 
     const uint64_t frames = frame_count();
@@ -95,7 +95,13 @@ TEST(HeadlessRun, MillionFramesFarOutsideTheMapStaySaneAndBounded) {
     for (uint64_t frame = 1; frame <= frames; ++frame) {
         const bool render = frame % RENDER_EVERY == 0;
         const FrameInput input = input_of(frame);
-        run_frame(render ? rendering : simulating, output, [&](const Colour *, const DrawList &) { return input; });
+        if (render) {
+            picture.swap(game.pixels);
+        }
+        run_frame(game, output, [&](const Colour *, const DrawList &) { return input; });
+        if (render) {
+            picture.swap(game.pixels);
+        }
         shots += input.pressed.space ? 1 : 0;
         if (render) {
             ++renders;
@@ -103,11 +109,11 @@ TEST(HeadlessRun, MillionFramesFarOutsideTheMapStaySaneAndBounded) {
             // caster's step limit: no wall anywhere in the view.
             if (distance_outside_map(player.pos) > 60.0) {
                 ++renders_far_away;
-                for (const double depth : z_buffer) {
+                for (const double depth : game.z_buffer) {
                     ASSERT_EQ(depth, DEPTH_RESET) << "frame " << frame;
                 }
             }
-            ASSERT_EQ(sprites.size(), entities.size()) << "frame " << frame;
+            ASSERT_EQ(game.sprites.size(), entities.size()) << "frame " << frame;
         }
         ASSERT_TRUE(std::isfinite(player.pos.x) && std::isfinite(player.pos.y)) << "frame " << frame;
         ASSERT_TRUE(std::isfinite(player.dir)) << "frame " << frame;
@@ -134,7 +140,7 @@ TEST(HeadlessRun, MillionFramesFarOutsideTheMapStaySaneAndBounded) {
     }
     EXPECT_EQ(lines.size(), shots) << "one line per shot";
     EXPECT_GT(shots, frames / PATTERN_FRAMES - 1);
-    UnloadImage(assets.missing);
+    UnloadImage(game.assets.missing);
 }
 
 } // namespace

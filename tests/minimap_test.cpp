@@ -1,5 +1,5 @@
-#include "level.h"
-#include "minimap.h"
+#include "game/level.h"
+#include "game/minimap.h"
 #include "play_fixture.h"
 
 #include <cmath>

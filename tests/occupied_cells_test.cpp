@@ -1,6 +1,6 @@
-#include "level.h"
-#include "occupied_cells.h"
+#include "game/level.h"
 #include "play_fixture.h"
+#include "sim/occupied_cells.h"
 
 #include <cfloat>
 #include <cmath>

@@ -1,7 +1,7 @@
 // The grid ray caster, case by case: entry distances, the tie rule, the two
 // limits, origins on grid lines, outside the grid and beyond the int range.
-#include "level.h"
-#include "raycast.h"
+#include "core/raycast.h"
+#include "game/level.h"
 
 #include <gtest/gtest.h>
 

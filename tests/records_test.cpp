@@ -1,5 +1,5 @@
-#include "level.h"
-#include "records.h"
+#include "core/records.h"
+#include "game/level.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // byte and weights at and beyond every edge; the x86 build fills the table
 // with SSE2, other machines with the plain loop, and both must give these
 // answers.
-#include "fog.h"
 #include "reference_renderer.h"
+#include "render/fog.h"
 
 #include <gtest/gtest.h>
 

@@ -6,11 +6,11 @@
 // To regenerate the pictures after an intended change of the renderer, run
 //   GRIDCASTER_REGENERATE_GOLDENS=1 build/default/tests/unit_tests --gtest_filter='Golden*'
 // and inspect the new files before committing them. Automated runs never set it.
-#include "frame.h"
-#include "level.h"
+#include "game/frame.h"
+#include "game/level.h"
 #include "pixel_compare.h"
+#include "render/rendering.h"
 #include "render_scenes.h"
-#include "rendering.h"
 
 #include <gtest/gtest.h>
 

@@ -4,12 +4,12 @@
 // zero and powers of two, rounding ties in the floor stepping, coordinates too
 // far out for the fast path, textured and flat walls, rays from outside the
 // grid, and sprites near, far, behind, shifted and scaled.
-#include "frame.h"
-#include "level.h"
+#include "game/frame.h"
+#include "game/level.h"
 #include "pixel_compare.h"
 #include "reference_renderer.h"
+#include "render/rendering_internal.h"
 #include "render_scenes.h"
-#include "rendering_internal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The three render passes, case by case: projected extents, colours, fog,
 // texture addressing, depth clipping and the guards against out-of-range
 // values.
-#include "rendering_internal.h"
+#include "render/rendering_internal.h"
 
-#include "frame.h"
-#include "level.h"
-#include "raycast.h"
+#include "core/raycast.h"
+#include "game/frame.h"
+#include "game/level.h"
 #include "reference_renderer.h"
 #include "render_scenes.h"
 

@@ -1,5 +1,5 @@
 #include "printed.h"
-#include "room_generation.h"
+#include "room_gen/room_generation.h"
 #include "room_layout_check.h"
 
 #include <gtest/gtest.h>

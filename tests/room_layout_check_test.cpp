@@ -1,4 +1,4 @@
-#include "room_generation.h"
+#include "room_gen/room_generation.h"
 #include "room_layout_check.h"
 
 #include <gtest/gtest.h>

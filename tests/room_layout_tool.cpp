@@ -2,7 +2,7 @@
 //   room_layout_tool print SEED   prints the layout generated from SEED
 //   room_layout_tool check        exits 0 when standard input starts with the
 //                                 54 lines of one finished, self-consistent layout
-#include "room_generation.h"
+#include "room_gen/room_generation.h"
 #include "room_layout_check.h"
 
 #include <cerrno>

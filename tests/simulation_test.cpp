@@ -1,5 +1,5 @@
-#include "frame.h"
-#include "level.h"
+#include "game/frame.h"
+#include "game/level.h"
 #include "play_fixture.h"
 #include "printed.h"
 
@@ -17,7 +17,7 @@ class Simulation : public LevelFrameFixture {
     // answers what it printed.
     std::string step(std::initializer_list<int> keys = {}) {
         time += 1;
-        return stdout_of([&] { simulate_frame(state, keys_input(keys, frame_time), out, nullptr); });
+        return stdout_of([&] { simulate_frame(game, keys_input(keys, frame_time), out, nullptr); });
     }
 };
 
@@ -86,43 +86,44 @@ namespace {
 // A long frame (a stalled process, a slow machine) moving a body at the
 // walking speed it reaches at that frame rate, into the diagonal wall or
 // into an entity's box: it ends on the near side, however long the frame.
-class LongFrames : public PlayFixture {
+class LongFrames : public ::testing::Test {
   protected:
     enum class Mover { PLAYER, FOLLOWER };
     enum class Obstacle { DIAGONAL_WALL, ENTITY_BOX };
 
     // Answers where the mover ends after one frame of frame_time seconds,
-    // moving along +x at `speed` (the player walking backwards with S).
+    // moving along +x at `speed` (the player walking backwards with S), in a
+    // game whose map holds only the diagonal or whose one entity is a box.
     Vec2 one_frame(Mover mover, Obstacle obstacle, float seconds, double speed) {
-        std::fill(map.begin(), map.end(), MapCell{0});
-        EntityList entities;
+        reset_globals();
+        Game game;
+        start_headless_game(game);
+        std::fill(game.map.begin(), game.map.end(), MapCell{0});
+        game.entities.clear();
         Vec2 start{3.0, 6.5}; // row 6 only: the diagonal's cell (6, 6) is ahead
         if (obstacle == Obstacle::DIAGONAL_WALL) {
-            build_diagonal();
+            for (int i = 0; i < MAP_WIDTH; ++i) {
+                game.map[static_cast<std::size_t>(i * MAP_WIDTH + i)] = 3;
+            }
         } else {
             start = {5.0, 15.0};
-            entities.push_back(make_entity(INDESTRUCTIBLE_DECORATION, {10.0, 15.0})); // box x 9.5 to 10.5
+            game.entities.push_back(make_entity(INDESTRUCTIBLE_DECORATION, {10.0, 15.0})); // box x 9.5 to 10.5
         }
-        Player player = start_player();
-        SpriteList sprites;
-        Assets assets;
         FrameOutput out;
         FrameInput input{};
         input.frame_time = seconds;
+        // The player stands where the follower starts: no pull, and the
+        // player is no obstacle for it.
+        game.player.pos = start;
         if (mover == Mover::PLAYER) {
-            player.pos = start;
-            player.body.vel = {speed, 0.0};
+            game.player.body.vel = {speed, 0.0};
             input.held.s = true;
         } else {
-            // The player stands where the follower starts: no pull, and the
-            // player is no obstacle for it.
-            player.pos = start;
-            entities.push_back(make_entity(FOLLOWER, start));
-            entities.back().body.vel = {speed, 0.0};
+            game.entities.push_back(make_entity(FOLLOWER, start));
+            game.entities.back().body.vel = {speed, 0.0};
         }
-        const FrameState state{&world, &player, &entities, &sprites, &assets, nullptr, nullptr};
-        simulate_frame(state, input, out, nullptr);
-        return mover == Mover::PLAYER ? player.pos : entities.back().pos;
+        simulate_frame(game, input, out, nullptr);
+        return mover == Mover::PLAYER ? game.player.pos : game.entities.back().pos;
     }
 };
 

@@ -1,6 +1,6 @@
 // The statistics and the table of the demo player's --timedemo.
 #include "case_name.h"
-#include "timedemo.h"
+#include "demo/timedemo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "level.h"
-#include "occupied_cells.h"
+#include "game/level.h"
 #include "play_fixture.h"
 #include "printed.h"
-#include "weapons.h"
+#include "sim/occupied_cells.h"
+#include "sim/weapons.h"
 
 #include <cstdint>
 #include <limits>

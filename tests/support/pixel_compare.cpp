@@ -1,6 +1,6 @@
 #include "pixel_compare.h"
 
-#include "rendering.h"
+#include "render/rendering.h"
 
 #include <cstddef>
 

@@ -2,7 +2,7 @@
 // failure message that names the first differing pixel and the count.
 #pragma once
 
-#include "records.h"
+#include "core/records.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,15 @@
 // Fixtures for the simulation tests: an empty 30 x 30 map with its World, a
-// frame time of 1/60 s, an empty debug draw list and the game's globals back
-// at their start values; or the start-up level with the records of a frame.
+// frame time of 1/60 s, an empty list of tested obstacles and the game's
+// globals back at their start values; or the start-up level in a game.
 #pragma once
 
-#include "assets.h"
-#include "draw_list.h"
-#include "frame.h"
-#include "input.h"
-#include "level.h"
-#include "records.h"
+#include "core/assets.h"
+#include "core/records.h"
+#include "game/frame.h"
+#include "game/game.h"
+#include "game/input.h"
+#include "game/level.h"
+#include "sim/collision.h"
 
 #include <gtest/gtest.h>
 
@@ -38,24 +39,30 @@ class PlayFixture : public ::testing::Test {
     std::vector<MapCell> map = std::vector<MapCell>(MAP_CELLS, 0);
     World world{map.data(), {}};
     float frame_time = 1.0f / 60.0f;
-    DrawList debug;
+    Obstacles tested;
 };
 
-// The start-up level, its walls, its two entities and the start player, lent
-// to frames without a picture as main lends its own.
-class LevelFrameFixture : public PlayFixture {
+// A game as the programs start it, without a picture and with an empty
+// asset store.
+inline void start_headless_game(Game &game) {
+    start_game(game, {[] { return Assets{}; }, {}, false});
+}
+
+// The start-up level (its walls, its two entities and the start player) in a
+// game without a picture, with the records of a frame.
+class LevelFrameFixture : public ::testing::Test {
   protected:
     void SetUp() override {
-        PlayFixture::SetUp();
-        build_level_walls(world.map);
-        add_level_entities(entities);
+        reset_globals();
+        start_headless_game(game);
     }
 
-    EntityList entities;
-    Player player = start_player();
-    SpriteList sprites;
-    Assets assets;
-    const FrameState state{&world, &player, &entities, &sprites, &assets, nullptr, nullptr};
+    Game game;
+    World &world = game.world;
+    Player &player = game.player;
+    EntityList &entities = game.entities;
+    SpriteList &sprites = game.sprites;
+    float frame_time = 1.0f / 60.0f;
     FrameOutput out;
 };
 

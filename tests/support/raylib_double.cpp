@@ -126,7 +126,8 @@ void DrawRectangle(int x, int y, int width, int height, Color color) {
 void DrawLine(int startPosX, int startPosY, int endPosX, int endPosY, Color color) {
     state().lines.push_back({startPosX, startPosY, endPosX, endPosY, color});
     std::ostringstream out;
-    out << "DrawLine " << startPosX << ' ' << startPosY << ' ' << endPosX << ' ' << endPosY << ' ' << colour_text(color);
+    out << "DrawLine " << startPosX << ' ' << startPosY << ' ' << endPosX << ' ' << endPosY << ' '
+        << colour_text(color);
     log_call(out.str());
 }
 
@@ -148,8 +149,8 @@ void DrawTextureNPatch(Texture2D texture, NPatchInfo info, Rectangle dest, Vecto
     std::ostringstream out;
     out << "DrawTextureNPatch " << texture.width << 'x' << texture.height << " source " << info.source.x << ' '
         << info.source.y << ' ' << info.source.width << ' ' << info.source.height << " borders " << info.left << ' '
-        << info.top << ' ' << info.right << ' ' << info.bottom << " layout " << info.layout << " dest " << dest.x
-        << ' ' << dest.y << ' ' << dest.width << ' ' << dest.height << " origin " << origin.x << ' ' << origin.y
+        << info.top << ' ' << info.right << ' ' << info.bottom << " layout " << info.layout << " dest " << dest.x << ' '
+        << dest.y << ' ' << dest.width << ' ' << dest.height << " origin " << origin.x << ' ' << origin.y
         << " rotation " << rotation << " tint " << colour_text(tint);
     log_call(out.str());
 }

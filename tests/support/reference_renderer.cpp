@@ -1,7 +1,7 @@
 #include "reference_renderer.h"
 
-#include "raycast.h"
-#include "rendering.h"
+#include "core/raycast.h"
+#include "render/rendering.h"
 
 #include <cfloat>
 #include <cmath>

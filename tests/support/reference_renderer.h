@@ -7,8 +7,8 @@
 // its own), overflowing products and empty images are spelled out here.
 #pragma once
 
-#include "assets.h"
-#include "records.h"
+#include "core/assets.h"
+#include "core/records.h"
 
 #include <cstdint>
 #include <functional>

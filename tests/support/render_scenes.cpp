@@ -1,7 +1,7 @@
 #include "render_scenes.h"
 
-#include "frame.h"
-#include "level.h"
+#include "game/frame.h"
+#include "game/level.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -110,9 +110,8 @@ gc::Player with_plane(gc::Player player, gc::Vec2 plane) {
     return player;
 }
 
-Scene::Scene() : map(gc::MAP_CELLS, 0), world{map.data(), {}}, player(gc::start_player()) {
-    gc::build_level_walls(world.map);
-    gc::add_level_entities(entities);
+Scene::Scene() {
+    gc::start_game(*this, {[] { return gc::Assets{}; }, {}, false});
     rebuild_sprites();
 }
 

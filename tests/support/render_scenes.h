@@ -4,8 +4,9 @@
 // test double's, which frees them).
 #pragma once
 
-#include "assets.h"
-#include "records.h"
+#include "core/assets.h"
+#include "core/records.h"
+#include "game/game.h"
 
 #include <raylib.h>
 
@@ -38,16 +39,11 @@ gc::Player camera(gc::Vec2 pos, float angle);
 // The player with another camera plane, of any length or direction.
 gc::Player with_plane(gc::Player player, gc::Vec2 plane);
 
-// The start level: its walls, the player at the start, the two entities and
-// the sprite list rebuilt from them. `assets.missing` is owned by the scene.
-struct Scene {
-    std::vector<gc::MapCell> map;
-    gc::World world;
-    gc::Assets assets;
-    gc::Player player;
-    gc::EntityList entities;
-    gc::SpriteList sprites;
-
+// The start level as the game starts it, without the game's own picture
+// (each test renders into buffers of its own), and the sprite list rebuilt
+// from its entities. `assets.missing`, empty until set_texture, is owned by
+// the scene.
+struct Scene : gc::Game {
     Scene();
     ~Scene();
     Scene(const Scene &) = delete;

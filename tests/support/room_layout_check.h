@@ -3,7 +3,7 @@
 // description of the first problem found.
 #pragma once
 
-#include "room_generation.h"
+#include "room_gen/room_generation.h"
 
 #include <array>
 #include <cstdio>

@@ -1,0 +1,42 @@
+// The program's ways of speaking: one line on standard output for an
+// unfinished or unexpected situation (flushed at once; a failed write is
+// ignored, the game carries on), a fatal error for a broken invariant or a
+// failed allocation, which names the source file, the function and the line,
+// and raylib's log, which goes to standard error so that standard output
+// carries only the game's own lines.
+#pragma once
+
+#include <cstdarg>
+#include <cstddef>
+#include <new>
+#include <vector>
+
+namespace gc {
+
+// printf-style; appends the newline and flushes.
+[[gnu::format(printf, 1, 2)]] void say_line(const char *format, ...);
+
+// A raylib trace-log callback (SetTraceLogCallback): one line on standard error.
+void log_to_stderr(int level, const char *text, va_list args);
+
+[[noreturn]] void fatal_error(const char *file, const char *function, int line, const char *what);
+
+#define GC_FATAL(what) ::gc::fatal_error(__FILE__, __func__, __LINE__, (what))
+#define GC_CHECK(condition)                                                                                            \
+    do {                                                                                                               \
+        if (!(condition)) {                                                                                            \
+            GC_FATAL("broken invariant: " #condition);                                                                 \
+        }                                                                                                              \
+    } while (0)
+
+// A zero-filled buffer of `count` values; running out of memory ends the program.
+template <class T> std::vector<T> zeroed_buffer(std::size_t count, const char *file, const char *function, int line) {
+    try {
+        return std::vector<T>(count, T{});
+    } catch (const std::bad_alloc &) {
+        fatal_error(file, function, line, "out of memory");
+    }
+}
+#define GC_ZEROED_BUFFER(T, count) ::gc::zeroed_buffer<T>((count), __FILE__, __func__, __LINE__)
+
+} // namespace gc

@@ -1,0 +1,96 @@
+#include "game/frame.h"
+
+#include "game/controls.h"
+#include "game/minimap.h"
+#include "render/rendering.h"
+#include "sim/entities.h"
+#include "sim/occupied_cells.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace gc {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// No clock is read unless times are asked for.
+Clock::time_point start_clock(const FrameTimes *times) { return times != nullptr ? Clock::now() : Clock::time_point{}; }
+
+// Stores the seconds since `since` in the field and restarts from now.
+void lap(FrameTimes *times, double FrameTimes::*field, Clock::time_point &since) {
+    if (times == nullptr) {
+        return;
+    }
+    const Clock::time_point now = Clock::now();
+    times->*field = std::chrono::duration<double>(now - since).count();
+    since = now;
+}
+
+} // namespace
+
+void rebuild_sprite_list(EntityList &entities, SpriteList &sprites) {
+    SpriteList().swap(sprites);
+    const std::size_t count = entities.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Entity &entity = entities[i];
+        if (!entity.dead) {
+            sprites.push_back(entity.get_sprite());
+        }
+    }
+}
+
+void render_view(const World &world, const Player &player, const Assets &assets, SpriteList &sprites, Colour *pixels,
+                 double *z_buffer, FrameTimes *times) {
+    Clock::time_point since = start_clock(times);
+    if (!draw_floor_and_ceiling || !floors_cover_view(assets)) {
+        fill_view(pixels, BACKGROUND);
+    }
+    if (draw_floor_and_ceiling) {
+        raycast_floors(player, world.map, assets, pixels);
+    }
+    lap(times, &FrameTimes::floors, since);
+    std::fill(z_buffer, z_buffer + VIEW_WIDTH, DEPTH_RESET);
+    raycast_walls(player, world.map, assets, pixels, z_buffer);
+    lap(times, &FrameTimes::walls, since);
+    render_sprites(player, sprites, assets, pixels, z_buffer);
+    lap(times, &FrameTimes::sprites, since);
+}
+
+void begin_frame(Game &game, FrameOutput &out, FrameTimes *times) {
+    out.minimap.clear();
+    out.obstacles.clear();
+    time += 1;
+    rebuild_sprite_list(game.entities, game.sprites);
+    if (!game.pixels.empty()) {
+        render_view(game.world, game.player, game.assets, game.sprites, game.pixels.data(), game.z_buffer.data(),
+                    times);
+    }
+    if (draw_minimap) {
+        list_minimap(game.world, game.player, out.minimap);
+    }
+}
+
+float simulated_frame_time(float frame_time) {
+    if (std::isnan(frame_time)) {
+        return 0.0f;
+    }
+    return frame_time > MAX_FRAME_TIME ? MAX_FRAME_TIME : frame_time;
+}
+
+void simulate_frame(Game &game, const FrameInput &frame_input, FrameOutput &out, FrameTimes *times) {
+    Clock::time_point since = start_clock(times);
+    FrameInput input = frame_input;
+    input.frame_time = simulated_frame_time(frame_input.frame_time);
+    toggle_minimap(input.pressed);
+    update_player(game.world, game.entities, game.player, input, out.obstacles);
+    update_entities(game.entities, game.player, input.frame_time);
+    move_followers(game.world.map, game.entities, input.frame_time, out.obstacles);
+    // Rebuilt last, from the positions the next frame's hit scan will see.
+    update_world_occupied_cells(game.world, game.entities, game.player);
+    lap(times, &FrameTimes::simulation, since);
+}
+
+} // namespace gc

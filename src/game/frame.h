@@ -1,0 +1,67 @@
+// One frame of the game, written once for the program, the tests, the
+// headless run and the demo player: time and the sprite list, the 3-D view
+// into the pixel buffer (and the minimap's draw list while it is shown), then,
+// after the caller has presented the picture and read the input, the
+// simulation. Nothing here calls raylib.
+#pragma once
+
+#include "core/records.h"
+#include "game/draw_list.h"
+#include "game/game.h"
+#include "game/input.h"
+#include "sim/collision.h"
+
+namespace gc {
+
+// What a frame asks the caller to draw. Both are emptied (keeping their
+// storage) when the frame starts.
+struct FrameOutput {
+    DrawList minimap;    // while draw_minimap is set: drawn instead of the view, before drawing ends
+    Obstacles obstacles; // tested by the collision resolver, in map units; drawn after drawing has ended
+};
+
+// Seconds spent in each pass of the frame; filled only when asked for.
+struct FrameTimes {
+    double floors;
+    double walls;
+    double sprites;
+    double simulation;
+};
+
+// Empties the list (releasing its storage) and appends the sprite of every
+// living entity, in list order, with its position refreshed.
+void rebuild_sprite_list(EntityList &entities, SpriteList &sprites);
+
+// Background, floor and ceiling (while draw_floor_and_ceiling is set), depth
+// reset, walls, sprites; `times`, when given, receives the passes' durations.
+void render_view(const World &world, const Player &player, const Assets &assets, SpriteList &sprites, Colour *pixels,
+                 double *z_buffer, FrameTimes *times = nullptr);
+
+// The frame's first half: raises time, rebuilds the sprite list, renders the
+// view (when the game has a picture) and, while draw_minimap is set, lists the
+// minimap.
+void begin_frame(Game &game, FrameOutput &out, FrameTimes *times);
+// The longest frame the simulation plays: a stalled process (a debugger, a
+// suspended laptop) resumes as if a quarter of a second had passed.
+inline constexpr float MAX_FRAME_TIME = 0.25f;
+
+// The frame time the simulation uses: capped at MAX_FRAME_TIME; a NaN, which
+// no clock gives, is played as 0.
+float simulated_frame_time(float frame_time);
+
+// The simulation half, with the frame time capped: the minimap key, the
+// player's controls, entity behaviour, follower movement and the occupied-cell
+// index, in that order.
+void simulate_frame(Game &game, const FrameInput &input, FrameOutput &out, FrameTimes *times);
+
+// A whole frame. `present_and_read(pixels, minimap)` shows the picture (or
+// the minimap; pixels is null without a picture) and answers the input read
+// after drawing has ended.
+template <class PresentAndRead>
+void run_frame(Game &game, FrameOutput &out, PresentAndRead &&present_and_read, FrameTimes *times = nullptr) {
+    begin_frame(game, out, times);
+    const FrameInput input = present_and_read(game.pixels.empty() ? nullptr : game.pixels.data(), out.minimap);
+    simulate_frame(game, input, out, times);
+}
+
+} // namespace gc

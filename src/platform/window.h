@@ -1,0 +1,34 @@
+// The program's edge to raylib: the only code that reads the keyboard and the
+// frame time and that draws into the window. Everything below it takes the
+// frame's input as data and answers what to draw.
+#pragma once
+
+#include "core/records.h"
+#include "game/draw_list.h"
+#include "game/frame.h"
+#include "game/game.h"
+#include "game/input.h"
+
+#include <raylib.h>
+
+namespace gc {
+
+inline constexpr int WINDOW_WIDTH = 1600;
+inline constexpr int WINDOW_HEIGHT = 900;
+
+// The keys held and pressed and the frame time, read once, after drawing has ended.
+FrameInput read_frame_input();
+// Hands one command to DrawRectangle or DrawLine.
+void issue_draw_command(const DrawCommand &command);
+// Hands a draw list to DrawRectangle / DrawLine, in list order.
+void issue_draw_list(const DrawList &list);
+// One drawing pass: clears the window, uploads the view into `tex` and draws
+// it stretched over the window, or the minimap instead while draw_minimap is
+// set.
+void present_frame(Texture tex, const Colour *pixels, const DrawList &minimap);
+// One frame of the program: the view, presented; the input, read after
+// drawing has ended; the simulation; then the collision resolver's
+// obstacles, drawn outside the drawing pass.
+void play_frame(Game &game, FrameOutput &out, Texture tex);
+
+} // namespace gc

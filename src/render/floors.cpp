@@ -1,0 +1,340 @@
+#include "render/fog.h"
+#include "render/rendering_internal.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace gc {
+
+namespace {
+
+// Half the view's height: a row p rows below the horizon sees the floor at
+// distance CAMERA_HEIGHT / p.
+constexpr float CAMERA_HEIGHT = HORIZON;
+constexpr int FLOOR_BAND = 3;
+constexpr int CEILING_BAND = 2;
+
+// A floor point so far from the level that its cell number leaves the int
+// range comes only from an absurd camera. Such coordinates (and NaN) are
+// pinned to this limit, where the cell number still fits.
+constexpr double FLOOR_COORDINATE_LIMIT = 1073741824.0;
+
+double pinned_floor_coordinate(double coordinate) {
+    if (coordinate >= -FLOOR_COORDINATE_LIMIT && coordinate <= FLOOR_COORDINATE_LIMIT) {
+        return coordinate;
+    }
+    if (coordinate > FLOOR_COORDINATE_LIMIT) {
+        return FLOOR_COORDINATE_LIMIT;
+    }
+    return coordinate < -FLOOR_COORDINATE_LIMIT ? -FLOOR_COORDINATE_LIMIT : 0.0;
+}
+
+// Whether every floor point of a row, start + k * step for k < 800 summed one
+// step at a time, stays within half the limit, so no point needs pinning.
+bool row_within_limit(double start, double step) {
+    return std::fabs(start) + COLUMNS * std::fabs(step) < FLOOR_COORDINATE_LIMIT / 2;
+}
+
+void fill_row(Colour *row, Colour colour) {
+    Colour block[16];
+    std::fill(block, block + 16, colour);
+    for (int x = 0; x < VIEW_WIDTH; x += 16) {
+        std::memcpy(row + x, block, sizeof block);
+    }
+}
+
+struct FloorRow {
+    Colour *floor;   // row y
+    Colour *ceiling; // row 449 - y, which mirrors it
+    bool floor_white;
+    bool ceiling_white;
+};
+
+// The plain per-pixel pass, for any texture sizes and any coordinates.
+template <bool PINNED>
+void sample_floor_row(const FloorRow &row, const TextureView (&floors)[2], const TextureView &ceiling,
+                      const FogTable &fog, Vec2 floor_pos, Vec2 floor_step) {
+    for (int x = 0; x < VIEW_WIDTH; ++x) {
+        double fx = floor_pos.x;
+        double fy = floor_pos.y;
+        if constexpr (PINNED) {
+            fx = pinned_floor_coordinate(fx);
+            fy = pinned_floor_coordinate(fy);
+        }
+        // Pinned, or checked by row_within_limit: the cells fit, nothing saturates.
+        const int32_t cell_x = floor_saturated(fx);
+        const int32_t cell_y = floor_saturated(fy);
+        const TextureView &floor = floors[floor_texture_index(cell_x, cell_y)];
+        const int32_t tex_x = texel_in_cell(floor.width, fx, cell_x);
+        const int32_t tex_y = texel_in_cell(floor.height, fy, cell_y);
+        floor_pos += floor_step;
+        if (row.floor_white) {
+            row.floor[x] = OPAQUE_WHITE;
+        } else if (floor.texels != nullptr) {
+            row.floor[x] = fogged(fog, floor.texels[int64_t{floor.width} * tex_y + tex_x]);
+        }
+        if (row.ceiling_white) {
+            row.ceiling[x] = OPAQUE_WHITE;
+        } else if (ceiling.texels != nullptr) {
+            // The shared texel position comes from the floor texture's size;
+            // masking it again by the ceiling's own size keeps it inside a
+            // ceiling texture smaller than the floor's.
+            const int64_t at = int64_t{ceiling.width} * (tex_y & (ceiling.height - 1)) + (tex_x & (ceiling.width - 1));
+            row.ceiling[x] = fogged(fog, ceiling.texels[at]);
+        }
+    }
+}
+
+struct FastFloor {
+    const Colour *texels[2]; // by floor_texture_index
+    int width_log2;
+    int height_log2;
+    bool ceiling_is_floor; // the ceiling texture is both floor textures: its rows copy the floor's
+};
+
+// A row nearer than the texture's own scale shows each texel over a run of
+// neighbouring pixels. Such rows are shaded run by run: one fog lookup per
+// run instead of one per pixel, and without a branch per pixel, which a
+// texel boundary every few pixels would mostly mispredict.
+constexpr double RUN_THRESHOLD = 0.5;
+
+// How many texel boundaries a step of one pixel crosses, at most.
+double texels_per_pixel(const FastFloor &fast, Vec2 floor_step) {
+    return std::fabs(floor_step.x) * std::ldexp(1.0, fast.width_log2) +
+           std::fabs(floor_step.y) * std::ldexp(1.0, fast.height_log2);
+}
+
+// A line of pixels with room for the last run's whole-block stores.
+constexpr int RUN_BLOCK = 8;
+constexpr int LINE_LENGTH = VIEW_WIDTH + RUN_BLOCK;
+
+// The texel of an index from the floor pass's code: texture index in the low
+// bits, set top bit for the odd cells' texture.
+Colour texel_of(const FastFloor &fast, uint32_t at) { return fast.texels[(at >> 31) ^ 1][at & 0x7fffffffU]; }
+
+void shade_pixels(const FastFloor &fast, const FogTable &fog, const uint32_t *at, Colour *line) {
+    // Neighbouring pixels often show the same texel; its shade is reused.
+    uint32_t last_texel = 0;
+    Colour last_shade = fogged(fog, Colour{0, 0, 0, 0});
+    for (int x = 0; x < VIEW_WIDTH; ++x) {
+        const Colour texel = texel_of(fast, at[x]);
+        uint32_t bits;
+        std::memcpy(&bits, &texel, sizeof bits);
+        if (bits != last_texel) {
+            last_texel = bits;
+            last_shade = fogged(fog, texel);
+        }
+        line[x] = last_shade;
+    }
+}
+
+using I32x4 = int32_t __attribute__((vector_size(16)));
+
+// For each mask of four pixels, the positions of its set bits, lowest first,
+// and their number (the baseline x86-64 has no population count instruction).
+struct RunOffsets {
+    int32_t of[16][4];
+    int count[16];
+};
+
+constexpr RunOffsets make_run_offsets() {
+    RunOffsets offsets{};
+    for (int mask = 0; mask < 16; ++mask) {
+        int n = 0;
+        for (int bit = 0; bit < 4; ++bit) {
+            if ((mask & (1 << bit)) != 0) {
+                offsets.of[mask][n++] = bit;
+            }
+        }
+        offsets.count[mask] = n;
+    }
+    return offsets;
+}
+
+constexpr RunOffsets RUN_OFFSETS = make_run_offsets();
+
+void shade_runs(const FastFloor &fast, const FogTable &fog, const uint32_t *at, Colour *line) {
+    // Where each run starts: a pixel whose index differs from its left
+    // neighbour's opens one. Found four pixels at a time: the pixels of a
+    // group that open runs form a 4-bit mask, and a table gives their
+    // offsets, stored in one go; the slots past the runs found are written
+    // freely and overwritten later.
+    int32_t starts[VIEW_WIDTH + 4];
+    int runs = 0;
+    for (int x = 0; x < VIEW_WIDTH; x += 4) {
+        U32x4 current;
+        U32x4 left;
+        std::memcpy(&current, at + x, sizeof current);
+        if (x == 0) {
+            left = U32x4{~at[0], at[0], at[1], at[2]};
+        } else {
+            std::memcpy(&left, at + x - 1, sizeof left);
+        }
+        const U32x4 opens = (current != left) & U32x4{1, 2, 4, 8};
+        const uint32_t mask = opens[0] | opens[1] | opens[2] | opens[3];
+        I32x4 found;
+        std::memcpy(&found, RUN_OFFSETS.of[mask], sizeof found);
+        found += x;
+        std::memcpy(starts + runs, &found, sizeof found);
+        runs += RUN_OFFSETS.count[mask];
+    }
+    starts[runs] = VIEW_WIDTH;
+    // Each run is stored in whole blocks from its start; the part past its
+    // end is overwritten by the runs after it, or falls into the line's spare
+    // room.
+    for (int k = 0; k < runs; ++k) {
+        const Colour shade = fogged(fog, texel_of(fast, at[starts[k]]));
+        uint32_t bits;
+        std::memcpy(&bits, &shade, sizeof bits);
+        const U32x4 four = {bits, bits, bits, bits};
+        for (int32_t x = starts[k]; x < starts[k + 1]; x += RUN_BLOCK) {
+            std::memcpy(line + x, &four, sizeof four);
+            std::memcpy(line + x + 4, &four, sizeof four);
+        }
+    }
+}
+
+// The codes of one axis of a floor row. An axis the camera plane is square
+// to has one code for the whole row, which is kept once rather than stored
+// 800 times.
+struct RowCodes {
+    uint32_t codes[VIEW_WIDTH];
+    bool constant;
+
+    uint32_t at(int x) const { return codes[constant ? 0 : x]; }
+    U32x4 four(int x) const {
+        if (constant) {
+            return U32x4{codes[0], codes[0], codes[0], codes[0]};
+        }
+        U32x4 loaded;
+        std::memcpy(&loaded, codes + x, sizeof loaded);
+        return loaded;
+    }
+};
+
+RowCodes row_codes(double start, double step, int size_log2) {
+    RowCodes row;
+    row.constant = step == 0.0;
+    stepped_codes(start, step, size_log2, row.constant ? 1 : VIEW_WIDTH, row.codes);
+    return row;
+}
+
+void sample_fast_floor_row(const FloorRow &row, const FastFloor &fast, const TextureView &ceiling, const FogTable &fog,
+                           Vec2 floor_pos, Vec2 floor_step) {
+    const RowCodes codes_x = row_codes(floor_pos.x, floor_step.x, fast.width_log2);
+    const RowCodes codes_y = row_codes(floor_pos.y, floor_step.y, fast.height_log2);
+    const uint32_t mask_x = (uint32_t{1} << fast.width_log2) - 1;
+    const uint32_t mask_y = (uint32_t{1} << fast.height_log2) - 1;
+
+    // Rows are composed in a line that stays in the first-level cache and
+    // then copied out whole: single pixel stores into the frame, which does
+    // not fit the cache, cost more than the rest of the work.
+    Colour line[LINE_LENGTH];
+    if (row.floor_white) {
+        fill_row(row.floor, OPAQUE_WHITE);
+    } else {
+        // Texel indices four at a time, then the texels one by one; with a
+        // single floor texture the cell parity does not matter.
+        uint32_t at[VIEW_WIDTH];
+        const bool one_texture = fast.texels[0] == fast.texels[1];
+        for (int x = 0; x < VIEW_WIDTH; x += 4) {
+            const U32x4 cx = codes_x.four(x);
+            const U32x4 cy = codes_y.four(x);
+            const U32x4 index = ((cy & mask_y) << fast.width_log2) | (cx & mask_x);
+            // The parity rides in the top bit: set when either cell is odd.
+            const U32x4 odd = (((cx >> fast.width_log2) | (cy >> fast.height_log2)) & 1) << 31;
+            const U32x4 both = one_texture ? index : (index | odd);
+            std::memcpy(at + x, &both, sizeof both);
+        }
+        if (texels_per_pixel(fast, floor_step) < RUN_THRESHOLD) {
+            shade_runs(fast, fog, at, line);
+        } else {
+            shade_pixels(fast, fog, at, line);
+        }
+        std::memcpy(row.floor, line, sizeof(Colour) * VIEW_WIDTH);
+    }
+    if (row.ceiling_white || ceiling.texels == nullptr) {
+        if (row.ceiling_white) {
+            fill_row(row.ceiling, OPAQUE_WHITE);
+        }
+        return;
+    }
+    if (!fast.ceiling_is_floor || row.floor_white) {
+        const uint32_t ceiling_mask_x = static_cast<uint32_t>(ceiling.width - 1);
+        const uint32_t ceiling_mask_y = static_cast<uint32_t>(ceiling.height - 1);
+        for (int x = 0; x < VIEW_WIDTH; ++x) {
+            const int64_t at = int64_t{ceiling.width} * (codes_y.at(x) & mask_y & ceiling_mask_y) +
+                               (codes_x.at(x) & mask_x & ceiling_mask_x);
+            line[x] = fogged(fog, ceiling.texels[at]);
+        }
+    }
+    std::memcpy(row.ceiling, line, sizeof(Colour) * VIEW_WIDTH);
+}
+
+} // namespace
+
+int32_t floor_texture_index(int32_t cell_x, int32_t cell_y) { return cell_x % 2 == 0 && cell_y % 2 == 0 ? 1 : 0; }
+
+bool floors_cover_view(const Assets &assets) {
+    return has_pixels(*assets.get("w", 0)) && has_pixels(*assets.get("w", 1));
+}
+
+void raycast_floors(const Player &player, const MapCell *, const Assets &assets, Colour *pixels) {
+    // The lookups do not depend on the pixel, so they are made once a frame.
+    const FloorTextures textures{{assets.get("w", 0), assets.get("w", 1)}, assets.get("w", 0)};
+    raycast_floors(player, textures, pixels);
+}
+
+void raycast_floors(const Player &player, const FloorTextures &textures, Colour *pixels) {
+    const TextureView floors[2] = {view_of(*textures.floor[0]), view_of(*textures.floor[1])};
+    const TextureView ceiling = view_of(*textures.ceiling);
+    const bool all_usable = floors[0].texels != nullptr && floors[1].texels != nullptr && ceiling.texels != nullptr;
+    const FastFloor fast{{floors[0].texels, floors[1].texels},
+                         size_log2_of(floors[0].width),
+                         size_log2_of(floors[0].height),
+                         ceiling.texels == floors[0].texels && ceiling.texels == floors[1].texels &&
+                             ceiling.width == floors[0].width && ceiling.height == floors[0].height};
+    const bool fast_usable = floors[0].texels != nullptr && floors[1].texels != nullptr &&
+                             floors[0].width == floors[1].width && floors[0].height == floors[1].height &&
+                             fast.width_log2 >= 0 && fast.height_log2 >= 0 && fast.width_log2 + fast.height_log2 <= 30;
+
+    const Vec2 view = angle_to_cart(player.dir);
+    const Vec2 fov_left = view - player.camera_plane;
+    const Vec2 fov_right = view + player.camera_plane;
+    const Vec2 player_map_pos = player.pos;
+    FogTable fog;
+    for (int y = HORIZON; y < VIEW_HEIGHT; ++y) {
+        // The horizon row itself looks as far as the row 225 below it would.
+        const int p = y == HORIZON ? HORIZON : y - HORIZON;
+        const float row_distance = CAMERA_HEIGHT / static_cast<float>(p);
+        const Vec2 floor_step = static_cast<double>(row_distance) * (fov_right - fov_left) / COLUMNS;
+        const Vec2 floor_pos = player_map_pos + static_cast<double>(row_distance) * fov_left;
+        // One fog distance for the whole row, from its left-most point.
+        const double dist = distance(floor_pos, player.pos);
+
+        const FloorRow row{pixels + y * VIEW_WIDTH, pixels + (LAST_ROW - y) * VIEW_WIDTH, y - HORIZON < FLOOR_BAND,
+                           y - HORIZON < CEILING_BAND};
+        if (row.ceiling_white) {
+            fill_row(row.floor, OPAQUE_WHITE);
+            fill_row(row.ceiling, OPAQUE_WHITE);
+            continue;
+        }
+        fill_fog_table(fog, fog_weight(dist));
+        if (all_usable && fog_table_is_white(fog)) {
+            fill_row(row.floor, OPAQUE_WHITE);
+            fill_row(row.ceiling, OPAQUE_WHITE);
+            continue;
+        }
+        if (!row_within_limit(floor_pos.x, floor_step.x) || !row_within_limit(floor_pos.y, floor_step.y)) {
+            sample_floor_row<true>(row, floors, ceiling, fog, floor_pos, floor_step);
+        } else if (fast_usable) {
+            sample_fast_floor_row(row, fast, ceiling, fog, floor_pos, floor_step);
+        } else {
+            sample_floor_row<false>(row, floors, ceiling, fog, floor_pos, floor_step);
+        }
+    }
+}
+
+} // namespace gc

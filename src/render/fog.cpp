@@ -1,0 +1,94 @@
+#include "render/fog.h"
+
+#include <cmath>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace gc {
+
+namespace {
+
+constexpr double FOG_DISTANCE = 30.0;
+
+// c / 255 and 1 - c / 255 for every byte c, as fog_channel forms them.
+struct ChannelFractions {
+    float value[256];
+    float rest[256];
+};
+
+constexpr ChannelFractions make_channel_fractions() {
+    ChannelFractions fractions{};
+    for (int c = 0; c < 256; ++c) {
+        fractions.value[c] = static_cast<float>(c) / 255.0f;
+        fractions.rest[c] = 1.0f - fractions.value[c];
+    }
+    return fractions;
+}
+
+constexpr ChannelFractions CHANNEL_FRACTIONS = make_channel_fractions();
+
+} // namespace
+
+float fog_weight(double distance) { return static_cast<float>(distance / FOG_DISTANCE); }
+
+uint8_t fog_channel(uint8_t channel, float t) {
+    const float c = static_cast<float>(channel) / 255.0f;
+    const float shaded = (c + (1.0f - c) * t) * 255.0f;
+    if (!(shaded < 255.0f)) {
+        return 255;
+    }
+    if (!(shaded > 0.0f)) {
+        return 0;
+    }
+    return static_cast<uint8_t>(static_cast<int>(shaded));
+}
+
+void fill_fog_table(FogTable &table, float t) {
+    if (!std::isfinite(t)) {
+        for (int c = 0; c < 256; ++c) {
+            table.level[c] = fog_channel(static_cast<uint8_t>(c), t);
+        }
+        return;
+    }
+    // A finite weight gives no NaN, so clamping and truncating in this order
+    // matches fog_channel.
+#ifdef __SSE2__
+    // A table is filled for every floor row of every frame. minps and maxps
+    // answer exactly the comparisons below, and levels already clamped to a
+    // byte pass the saturating packs unchanged.
+    const __m128 weight = _mm_set1_ps(t);
+    const __m128 top = _mm_set1_ps(255.0f);
+    const __m128 bottom = _mm_setzero_ps();
+    for (int c = 0; c < 256; c += 16) {
+        __m128i levels[4];
+        for (int i = 0; i < 4; ++i) {
+            const __m128 value = _mm_loadu_ps(CHANNEL_FRACTIONS.value + c + 4 * i);
+            const __m128 rest = _mm_loadu_ps(CHANNEL_FRACTIONS.rest + c + 4 * i);
+            const __m128 shaded = _mm_mul_ps(_mm_add_ps(value, _mm_mul_ps(rest, weight)), top);
+            levels[i] = _mm_cvttps_epi32(_mm_max_ps(_mm_min_ps(shaded, top), bottom));
+        }
+        const __m128i bytes =
+            _mm_packus_epi16(_mm_packs_epi32(levels[0], levels[1]), _mm_packs_epi32(levels[2], levels[3]));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(table.level + c), bytes);
+    }
+#else
+    for (int c = 0; c < 256; ++c) {
+        float shaded = (CHANNEL_FRACTIONS.value[c] + CHANNEL_FRACTIONS.rest[c] * t) * 255.0f;
+        shaded = shaded < 255.0f ? shaded : 255.0f;
+        shaded = shaded > 0.0f ? shaded : 0.0f;
+        table.level[c] = static_cast<uint8_t>(static_cast<int>(shaded));
+    }
+#endif
+}
+
+bool fog_table_is_white(const FogTable &table) {
+    unsigned all = 255;
+    for (uint8_t level : table.level) {
+        all &= level;
+    }
+    return all == 255;
+}
+
+} // namespace gc

@@ -1,0 +1,37 @@
+// Distance fog towards white, shared by the three render passes. A texel seen
+// at distance d has each channel c (alpha included) moved towards 255 by the
+// weight t = d / 30, in single precision:
+//   (c / 255 + (1 - c / 255) * t) * 255, truncated and clamped to a byte.
+// t is not clamped, so a weight above 1 overshoots into the clamp. A weight
+// shared by many texels (a floor row, a wall stripe, a sprite) is turned into
+// a table of the 256 answers once.
+#pragma once
+
+#include "core/records.h"
+
+#include <cstdint>
+
+namespace gc {
+
+// distance / 30 in double precision, narrowed to float.
+float fog_weight(double distance);
+
+// One channel through the formula. Under an infinite weight a channel already
+// at 255 gives 0 * inf = NaN; fog that strong makes everything white, so NaN
+// answers 255.
+uint8_t fog_channel(uint8_t channel, float t);
+
+struct FogTable {
+    uint8_t level[256]; // level[c] = fog_channel(c, t)
+};
+
+void fill_fog_table(FogTable &table, float t);
+
+// Whether every byte fogs to 255: the table's texels all come out white.
+bool fog_table_is_white(const FogTable &table);
+
+inline Colour fogged(const FogTable &table, Colour texel) {
+    return {table.level[texel.r], table.level[texel.g], table.level[texel.b], table.level[texel.a]};
+}
+
+} // namespace gc

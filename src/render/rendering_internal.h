@@ -1,0 +1,74 @@
+// What the render passes share beyond the public header, and the pieces of
+// them the tests reach on purpose: the view's derived constants, the texture
+// view the passes sample, the floor pass with its textures given, the floor
+// pass's cell parity, and the integer stepping of texture coordinates that
+// the floor and wall passes share (texel_codes.cpp).
+#pragma once
+
+#include "render/rendering.h"
+
+#include <cstdint>
+
+namespace gc {
+
+inline constexpr int HORIZON = VIEW_HEIGHT / 2;
+inline constexpr int LAST_ROW = VIEW_HEIGHT - 1;
+inline constexpr int LAST_COLUMN = VIEW_WIDTH - 1;
+// Divisor of the camera-ray interpolation and of the floor step.
+inline constexpr double COLUMNS = VIEW_WIDTH;
+// On-screen height of a wall or sprite at depth 1.
+inline constexpr double PROJECTION_HEIGHT = VIEW_HEIGHT;
+inline constexpr Colour OPAQUE_WHITE{255, 255, 255, 255};
+
+// An image as the passes read it: `texels` is null when it has no pixels,
+// and such an image is never sampled.
+struct TextureView {
+    const Colour *texels;
+    int32_t width;
+    int32_t height;
+};
+
+TextureView view_of(const Image &image);
+
+inline int64_t texel_count(const TextureView &texture) { return int64_t{texture.width} * texture.height; }
+
+// The textures of the floor pass: floor[i] floors the cells whose
+// floor_texture_index is i; the ceiling has one texture everywhere.
+struct FloorTextures {
+    const Image *floor[2];
+    const Image *ceiling;
+};
+
+// raycast_floors with its textures given; the game's pass uses world
+// textures 0 and 1 for the floor and world texture 0 for the ceiling.
+void raycast_floors(const Player &player, const FloorTextures &textures, Colour *pixels);
+
+// Which floor texture floors cell (x, y): 1 when both coordinates are even
+// (negative ones included), else 0.
+int32_t floor_texture_index(int32_t cell_x, int32_t cell_y);
+
+// Vectors of the integer stepping, in GCC's vector extension, which the x86
+// build turns into SSE2 and the aarch64 build into NEON.
+using U64x2 = uint64_t __attribute__((vector_size(16)));
+using U32x2 = uint32_t __attribute__((vector_size(8)));
+using U32x4 = uint32_t __attribute__((vector_size(16)));
+
+// The texel coordinate that x, a point of cell `cell` (floor(x)), samples in
+// a texture `size` texels long: the fraction scaled, truncated and masked to
+// the size. The plain floor pass and the integer stepping both answer this.
+inline int32_t texel_in_cell(int32_t size, double x, int32_t cell) {
+    return static_cast<int32_t>(size * (x - cell)) & (size - 1);
+}
+
+// log2 of a power of two, else -1.
+int size_log2_of(int32_t size);
+
+// A texture coordinate stepped along a row or a stripe: x_0 = start and
+// x_{k+1} = x_k + step summed in double precision, for k < count; for each
+// point the code for a texture 2^size_log2 texels long, the low size_log2 + 1
+// bits of floor(x_k * 2^size_log2): the texel coordinate, and above it the
+// parity of the cell. Every |x_k| must stay below 2^29. The answer is the
+// plain formula's, worked out mostly in integers (texel_codes.cpp says how).
+void stepped_codes(double start, double step, int size_log2, int count, uint32_t *codes);
+
+} // namespace gc

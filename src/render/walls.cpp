@@ -1,0 +1,229 @@
+#include "core/raycast.h"
+#include "render/fog.h"
+#include "render/rendering_internal.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace gc {
+
+namespace {
+
+constexpr Colour WALL_VALUE_2{255, 100, 100, 255};
+constexpr Colour WALL_OTHER{255, 0, 255, 255};
+
+// Drawn column by column, a stripe is a run of single-pixel stores a row
+// apart into a frame larger than the cache, one cache line touched per pixel.
+// So the stripes of a block of 16 columns (one cache line of a row) are set
+// up first and then drawn row by row: the rows that every column of the block
+// draws flat are copied as one line, and textured stripes are drawn down a
+// copy of the block's rows, which stays in the first-level cache, and copied
+// back a row at a time.
+constexpr int WALL_BLOCK = 16;
+
+// A textured stripe of one column: rows draw_start up to draw_end step
+// through texture column tex_x.
+struct TexturedStripe {
+    int column; // within the block
+    int32_t draw_start;
+    int32_t draw_end;
+    int32_t line_height;
+    TextureView texture;
+    int32_t tex_x;
+    double perp_wall_dist;
+};
+
+// What the columns of one block draw: flat stripes by rows draw_start up to
+// draw_end (empty for the others), and the textured ones.
+struct WallBlock {
+    int32_t draw_start[WALL_BLOCK];
+    int32_t draw_end[WALL_BLOCK];
+    Colour flat[WALL_BLOCK];
+    TexturedStripe textured[WALL_BLOCK];
+    int textured_count;
+    Colour rows[VIEW_HEIGHT][WALL_BLOCK]; // the block's rows while textured stripes are drawn
+};
+
+// For every row of a stripe, tex_pos = start + k * step summed in double
+// precision and truncated; its low bits, which the texture height masks, are
+// those of the texel row.
+void stripe_texel_rows(const TexturedStripe &stripe, double start, double step, uint32_t *tex_y) {
+    const int32_t rows = stripe.draw_end - stripe.draw_start;
+    const int height_log2 = size_log2_of(stripe.texture.height);
+    // tex_pos is never negative, so truncating is flooring, and it stays
+    // below 450 times the height, so scaled by 1 / height it is within the
+    // stepping's range; the scaling by a power of two is exact.
+    if (height_log2 >= 0) {
+        const double scale = std::ldexp(1.0, -height_log2);
+        stepped_codes(start * scale, step * scale, height_log2, rows, tex_y);
+        return;
+    }
+    double tex_pos = start;
+    for (int32_t k = 0; k < rows; ++k) {
+        // tex_pos stays below 449 times the texture's height: only an image
+        // over 4.7 million rows tall could reach the clamp.
+        tex_y[k] = static_cast<uint32_t>(truncate_saturated(tex_pos));
+        tex_pos += step;
+    }
+}
+
+// A textured stripe, drawn down its column of the block's rows: most of its
+// rows repeat the texel above.
+void draw_textured_stripe(Colour (*rows)[WALL_BLOCK], const TexturedStripe &stripe) {
+    FogTable fog;
+    fill_fog_table(fog, fog_weight(stripe.perp_wall_dist));
+    const double step = 1.0 * stripe.texture.height / stripe.line_height;
+    const double start = (stripe.draw_start - HORIZON + stripe.line_height / 2) * step;
+    uint32_t tex_y[VIEW_HEIGHT];
+    stripe_texel_rows(stripe, start, step, tex_y);
+    const uint32_t mask = static_cast<uint32_t>(stripe.texture.height - 1);
+    const Colour *texels = stripe.texture.texels;
+    const int64_t width = stripe.texture.width;
+    const int32_t height = stripe.texture.height;
+    const int32_t tex_x = stripe.tex_x;
+    const int column = stripe.column;
+    const int32_t rows_drawn = stripe.draw_end - stripe.draw_start;
+    Colour(*row)[WALL_BLOCK] = rows + stripe.draw_start;
+    // With the column inside the texture every masked texel row is too, and
+    // a stripe at least as tall as the texture shades each of its texels
+    // once, up front.
+    if (tex_x >= 0 && tex_x < width && height <= rows_drawn) {
+        Colour shades[VIEW_HEIGHT];
+        for (int32_t v = 0; v < height; ++v) {
+            shades[v] = fogged(fog, texels[width * v + tex_x]);
+        }
+        for (int32_t k = 0; k < rows_drawn; ++k) {
+            row[k][column] = shades[tex_y[k] & mask];
+        }
+        return;
+    }
+    const int64_t count = texel_count(stripe.texture);
+    int64_t last_idx = -1;
+    Colour last_shade{};
+    for (int32_t k = 0; k < rows_drawn; ++k) {
+        const int64_t idx = width * static_cast<int32_t>(tex_y[k] & mask) + tex_x;
+        if (idx >= count || idx < 0) {
+            continue;
+        }
+        if (idx != last_idx) {
+            last_idx = idx;
+            last_shade = fogged(fog, texels[idx]);
+        }
+        row[k][column] = last_shade;
+    }
+}
+
+// Draws the block's textured stripes: its rows are copied out of the frame,
+// the stripes drawn into them, and the rows copied back.
+void draw_textured_stripes(WallBlock &block, Colour *pixels, int first) {
+    int32_t top = VIEW_HEIGHT;
+    int32_t bottom = 0;
+    for (int i = 0; i < block.textured_count; ++i) {
+        top = std::min(top, block.textured[i].draw_start);
+        bottom = std::max(bottom, block.textured[i].draw_end);
+    }
+    for (int32_t y = top; y < bottom; ++y) {
+        std::memcpy(block.rows[y], pixels + y * VIEW_WIDTH + first, sizeof block.rows[y]);
+    }
+    for (int i = 0; i < block.textured_count; ++i) {
+        draw_textured_stripe(block.rows, block.textured[i]);
+    }
+    for (int32_t y = top; y < bottom; ++y) {
+        std::memcpy(pixels + y * VIEW_WIDTH + first, block.rows[y], sizeof block.rows[y]);
+    }
+}
+
+// Casts the ray of column `first + c`, stores its depth, and sets up its
+// flat or textured stripe in the block.
+void set_up_stripe(WallBlock &block, int c, const Player &player, const MapCell *map, const Assets &assets,
+                   Vec2 ray_dir, double &depth) {
+    block.draw_start[c] = 0;
+    block.draw_end[c] = 0;
+    const RaycastHit hit = cast_ray(map, player.pos, ray_dir);
+    if (!hit.hit) {
+        return;
+    }
+    const double perp_wall_dist = hit.dist;
+    const int32_t side = hit.side;
+    // A wall closer than about 2e-7 (other than touching) would project
+    // beyond the int range; it saturates and fills the column.
+    const int32_t line_height =
+        perp_wall_dist == 0.0 ? VIEW_HEIGHT : truncate_saturated(PROJECTION_HEIGHT / perp_wall_dist);
+    int32_t draw_start = HORIZON - line_height / 2;
+    if (draw_start < 0) {
+        draw_start = 0;
+    }
+    int32_t draw_end = line_height / 2 + HORIZON;
+    if (draw_end >= VIEW_HEIGHT) {
+        draw_end = LAST_ROW;
+    }
+    depth = perp_wall_dist;
+
+    const MapCell value = map[hit.map_pos.y * MAP_WIDTH + hit.map_pos.x];
+    if (value > 1) {
+        block.draw_start[c] = draw_start;
+        block.draw_end[c] = draw_end;
+        block.flat[c] = value == 2 ? WALL_VALUE_2 : WALL_OTHER;
+        return;
+    }
+    const TextureView texture = view_of(*assets.get("w", static_cast<int32_t>(value - 1)));
+    if (texture.texels == nullptr || draw_start >= draw_end) {
+        return;
+    }
+    double wall_x = side == 0 ? player.pos.y + perp_wall_dist * ray_dir.y : player.pos.x + perp_wall_dist * ray_dir.x;
+    wall_x -= std::floor(wall_x);
+    // wall_x lies in [0, 1], so the column fits and nothing saturates.
+    int32_t tex_x = truncate_saturated(wall_x * texture.width);
+    if ((side == 0 && ray_dir.x > 0) || (side == 1 && ray_dir.y < 0)) {
+        tex_x = texture.width - tex_x - 1;
+    }
+    block.textured[block.textured_count++] =
+        TexturedStripe{c, draw_start, draw_end, line_height, texture, tex_x, perp_wall_dist};
+}
+
+} // namespace
+
+void raycast_walls(const Player &player, const MapCell *map, const Assets &assets, Colour *pixels, double *z_buffer) {
+    const Vec2 view = angle_to_cart(player.dir);
+    const Vec2 fov_left = view - player.camera_plane;
+    const Vec2 fov_right = view + player.camera_plane;
+    WallBlock block;
+    for (int first = 0; first < VIEW_WIDTH; first += WALL_BLOCK) {
+        block.textured_count = 0;
+        int32_t top = VIEW_HEIGHT;
+        int32_t bottom = 0;
+        // The rows every column of the block draws flat, copied as one line.
+        int32_t solid_top = 0;
+        int32_t solid_bottom = VIEW_HEIGHT;
+        for (int c = 0; c < WALL_BLOCK; ++c) {
+            const int i = first + c;
+            const Vec2 ray_dir = fov_left + (fov_right - fov_left) * (i / COLUMNS);
+            set_up_stripe(block, c, player, map, assets, ray_dir, z_buffer[i]);
+            if (block.draw_start[c] < block.draw_end[c]) {
+                top = std::min(top, block.draw_start[c]);
+                bottom = std::max(bottom, block.draw_end[c]);
+            }
+            solid_top = std::max(solid_top, block.draw_start[c]);
+            solid_bottom = std::min(solid_bottom, block.draw_end[c]);
+        }
+        if (block.textured_count > 0) {
+            draw_textured_stripes(block, pixels, first);
+        }
+        for (int32_t y = top; y < bottom; ++y) {
+            Colour *row = pixels + y * VIEW_WIDTH + first;
+            if (y >= solid_top && y < solid_bottom) {
+                std::memcpy(row, block.flat, sizeof block.flat);
+                continue;
+            }
+            for (int c = 0; c < WALL_BLOCK; ++c) {
+                if (y >= block.draw_start[c] && y < block.draw_end[c]) {
+                    row[c] = block.flat[c];
+                }
+            }
+        }
+    }
+}
+
+} // namespace gc

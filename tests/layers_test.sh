@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The source folders are the layers of the game, and an include may only run
+# down them: core at the bottom; render and sim on core alone; game on both;
+# the demo tools and the platform edge on top; the room generator beside
+# them on core. Run from the repository root; prints every include that runs
+# up or sideways and fails if there is one.
+set -euo pipefail
+
+declare -A allowed=(
+  [core]="core"
+  [render]="core render"
+  [sim]="core sim"
+  [game]="core render sim game"
+  [demo]="core render sim game demo"
+  [room_gen]="core room_gen"
+  [platform]="core render sim game room_gen platform"
+)
+
+bad=0
+for dir in src/*/; do
+  layer=$(basename "$dir")
+  if [ -z "${allowed[$layer]+set}" ]; then
+    echo "layers: src/$layer is not a known layer" >&2
+    bad=1
+    continue
+  fi
+  while IFS=: read -r file included; do
+    target=${included%%/*}
+    case " ${allowed[$layer]} " in
+      *" $target "*) ;;
+      *)
+        echo "layers: $file includes $included, above or beside $layer" >&2
+        bad=1
+        ;;
+    esac
+  done < <(grep -Ho '^#include "[^"]*"' "$dir"* | sed 's/#include "//; s/"$//')
+done
+exit "$bad"
