@@ -1,5 +1,5 @@
 # Entry points: `make run` plays the game, `make test` builds it and runs every
-# test. Each target first installs what is missing (scripts/install-deps.sh
+# test, `make web` builds it for the browser and `make serve-web` serves that. Each target first installs what is missing (scripts/install-deps.sh
 # returns at once when everything is there), then configures and builds
 # through the CMake presets, which only redo what changed.
 
@@ -9,11 +9,14 @@ MAKEFLAGS += --no-print-directory
 CLANG_FORMAT ?= clang-format-14
 
 # The passes of `make test`; each one is a target below.
-TEST_PASSES := test-default asan test-fuzz test-aarch64
+TEST_PASSES := test-default asan test-fuzz test-aarch64 test-web
 # Seconds each fuzz target runs in `make test`.
 FUZZ_SECONDS ?= 25
+# The port `make serve-web` serves the page on, on 127.0.0.1.
+WEB_PORT ?= 8080
 
-.PHONY: run test test-passes test-timing bench format asan deps build-default build-asan build-fuzz $(TEST_PASSES)
+.PHONY: run test test-passes test-timing bench format asan deps build-default build-asan build-fuzz web serve-web \
+	$(TEST_PASSES)
 
 deps:
 ifndef NO_DEPS
@@ -31,6 +34,17 @@ build-asan: deps
 build-fuzz: deps
 	cmake --preset fuzz
 	cmake --build --preset fuzz -j $(JOBS)
+
+# The game for the browser, built with emscripten: the page with its .js,
+# .wasm and the preloaded assets in build/web, the demo player for node in
+# build/wasm.
+web: deps
+	cmake --preset web
+	cmake --build --preset web -j $(JOBS)
+
+# A browser will not run the page from file://: it needs a server.
+serve-web: web
+	node scripts/serve-web.mjs build/web $(WEB_PORT)
 
 # The game finds its assets relative to the working directory: the repository root.
 run: build-default
@@ -78,6 +92,11 @@ test-fuzz: build-fuzz
 # machine without SSE as well; everything goes to build/aarch64.
 test-aarch64: deps
 	JOBS=$(JOBS) CTEST_JOBS=$(CTEST_JOBS) scripts/test-aarch64.sh
+
+# The page in headless Chromium, and the demo player built for WebAssembly
+# against the native one (tests/web/run.sh).
+test-web: web build-default
+	JOBS=$(JOBS) tests/web/run.sh
 
 bench: build-default
 	build/default/gridcaster_bench

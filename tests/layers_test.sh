@@ -2,7 +2,7 @@
 # The source folders are the layers of the game, and an include may only run
 # down them: core at the bottom; render and sim on core alone; game on both;
 # the demo tools and the platform edge on top; the room generator beside
-# them on core. Run from the repository root; prints every include that runs
+# them on core; the browser's edge above them all, as it plays demos too. Run from the repository root; prints every include that runs
 # up or sideways and fails if there is one.
 set -euo pipefail
 
@@ -14,6 +14,7 @@ declare -A allowed=(
   [demo]="core render sim game demo"
   [room_gen]="core room_gen"
   [platform]="core render sim game room_gen platform"
+  [web]="core render sim game demo room_gen platform web"
 )
 
 bad=0

@@ -1,5 +1,7 @@
 #include "demo/demo.h"
 
+#include "demo/decimal.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cfloat>
@@ -60,8 +62,7 @@ constexpr double FLOAT_ROUNDING_LIMIT = static_cast<double>(FLT_MAX) + 0x1p103;
 
 bool parse_frame_time(std::string_view field, float &frame_time) {
     double value = 0.0;
-    const auto [end, status] =
-        std::from_chars(field.data(), field.data() + field.size(), value, std::chars_format::general);
+    const auto [end, status] = from_chars_general(field.data(), field.data() + field.size(), value);
     if (status != std::errc{} || end != field.data() + field.size() || !std::isfinite(value) || value < 0.0 ||
         value >= FLOAT_ROUNDING_LIMIT) {
         return false;

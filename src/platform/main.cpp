@@ -42,31 +42,24 @@ int main() {
     guard_standard_streams();
     gc::room_gen::generate_rooms();
     SetTraceLogCallback(gc::log_to_stderr);
-    InitWindow(gc::WINDOW_WIDTH, gc::WINDOW_HEIGHT, "hello from tovik");
+    InitWindow(gc::WINDOW_WIDTH, gc::WINDOW_HEIGHT, gc::WINDOW_TITLE);
     SetTargetFPS(60);
 
     gc::Game game;
-    Image render_img{};
-    Texture tex{};
-    // The view's texture is made between the asset store and its check.
-    const auto open_view = [&](const gc::Assets &assets) {
-        render_img = GenImageColor(gc::VIEW_WIDTH, gc::VIEW_HEIGHT, WHITE);
-        tex = LoadTextureFromImage(render_img);
-        return assets.assert_loaded();
-    };
-    const bool started = gc::start_game(game, {gc::load_assets, open_view});
+    gc::WindowView view{};
+    const bool started = gc::start_game(game, gc::window_game_start(view));
     if (started) {
         gc::FrameOutput out;
         while (!WindowShouldClose()) {
-            gc::play_frame(game, out, tex);
+            gc::play_frame(game, out, view.texture);
         }
     }
 
     game.assets.free();
     std::vector<gc::Colour>().swap(game.pixels);
     std::vector<double>().swap(game.z_buffer);
-    UnloadImage(render_img);
-    UnloadTexture(tex);
+    UnloadImage(view.image);
+    UnloadTexture(view.texture);
     CloseWindow();
     return started ? 0 : -1;
 }

@@ -55,10 +55,10 @@ void present_frame(Texture tex, const Colour *pixels, const DrawList &minimap) {
     EndDrawing();
 }
 
-void play_frame(Game &game, FrameOutput &out, Texture tex) {
-    run_frame(game, out, [tex](const Colour *view, const DrawList &minimap) {
+void play_frame(Game &game, FrameOutput &out, Texture tex, const std::function<FrameInput()> &read_input) {
+    run_frame(game, out, [tex, &read_input](const Colour *view, const DrawList &minimap) {
         present_frame(tex, view, minimap);
-        return read_frame_input();
+        return read_input();
     });
     for (const Rect &obstacle : out.obstacles) {
         issue_draw_command(obstacle_rectangle(obstacle));

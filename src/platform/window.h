@@ -11,10 +11,25 @@
 
 #include <raylib.h>
 
+#include <functional>
+
 namespace gc {
 
 inline constexpr int WINDOW_WIDTH = 1600;
 inline constexpr int WINDOW_HEIGHT = 900;
+inline constexpr const char *WINDOW_TITLE = "hello from tovik";
+
+// The view's image and the texture it is uploaded into, made once the window
+// is open.
+struct WindowView {
+    Image image;
+    Texture texture;
+};
+
+// The start-up of a program with a window: the full asset store with its
+// lines, then the view's image and texture, made between the store and its
+// check.
+GameStart window_game_start(WindowView &view);
 
 // The keys held and pressed and the frame time, read once, after drawing has ended.
 FrameInput read_frame_input();
@@ -26,9 +41,10 @@ void issue_draw_list(const DrawList &list);
 // it stretched over the window, or the minimap instead while draw_minimap is
 // set.
 void present_frame(Texture tex, const Colour *pixels, const DrawList &minimap);
-// One frame of the program: the view, presented; the input, read after
-// drawing has ended; the simulation; then the collision resolver's
-// obstacles, drawn outside the drawing pass.
-void play_frame(Game &game, FrameOutput &out, Texture tex);
+// One frame of the program: the view, presented; the input, read by
+// `read_input` after drawing has ended; the simulation; then the collision
+// resolver's obstacles, drawn outside the drawing pass.
+void play_frame(Game &game, FrameOutput &out, Texture tex,
+                const std::function<FrameInput()> &read_input = read_frame_input);
 
 } // namespace gc

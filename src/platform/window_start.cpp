@@ -1,0 +1,17 @@
+// The window's start-up, apart from the frame's code: the unit tests link the
+// frame against a raylib double that makes no textures.
+#include "platform/window.h"
+
+#include "render/rendering.h"
+
+namespace gc {
+
+GameStart window_game_start(WindowView &view) {
+    return {load_assets, [&view](const Assets &assets) {
+                view.image = GenImageColor(VIEW_WIDTH, VIEW_HEIGHT, WHITE);
+                view.texture = LoadTextureFromImage(view.image);
+                return assets.assert_loaded();
+            }};
+}
+
+} // namespace gc

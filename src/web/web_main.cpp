@@ -1,0 +1,286 @@
+// gridcaster in a browser: the page's start-up, its frame loop and its keys.
+// The start-up and each frame's drawing are the desktop program's
+// (platform/window.h); what differs is that the browser drives the loop and
+// that the keys come from the page's key events, which also name right Alt,
+// a key emscripten's GLFW takes for left Alt. The page (web/shell.html) hands
+// over its URL's parameters as the command line and reads what this file
+// exports, so the browser test can play a demo, stop at a frame and replay
+// what was played.
+#include "core/diagnostics.h"
+#include "demo/demo.h"
+#include "game/frame.h"
+#include "game/game.h"
+#include "game/input.h"
+#include "platform/window.h"
+#include "room_gen/room_generation.h"
+
+#include <raylib.h>
+
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// The game's pace: every frame plays one 60th of a second, so a display that
+// refreshes faster or slower changes neither the speed nor the damping,
+// which is applied once a frame.
+constexpr double FRAME_MS = 1000.0 / 60.0;
+constexpr float FRAME_TIME = 1.0f / 60.0f;
+// A page that falls further behind its clock (a hidden tab, a slow machine)
+// slows down instead of racing through the frames it missed.
+constexpr uint64_t MAX_CATCH_UP_FRAMES = 4;
+constexpr uint64_t NEVER = std::numeric_limits<uint64_t>::max();
+
+struct PageKeys {
+    gc::KeysHeld held;
+    gc::KeysPressed pressed; // since the last frame read them
+};
+
+// What the command line asks for: a demo to play before the keys take over,
+// and the frame count at which to stop.
+struct PageOptions {
+    std::string demo_path;
+    uint64_t stop_after = NEVER;
+};
+
+struct Page {
+    gc::Game game;
+    gc::FrameOutput out;
+    gc::WindowView view{};
+    PageKeys keys{};
+    gc::Demo demo{};
+    std::size_t demo_step = 0;
+    uint32_t demo_step_frame = 0;
+    uint64_t frames = 0;
+    uint64_t stop_after = NEVER;
+    double clock_start_ms = -1.0;
+    // The input of every frame played, in demo steps.
+    std::vector<gc::DemoStep> played;
+    std::string played_text;
+};
+
+Page &page() {
+    // The browser keeps calling the loop after main has returned, so the
+    // page's state outlives main.
+    static Page *the_page = new Page;
+    return *the_page;
+}
+
+// Keys that would scroll the page or move its focus away from the game.
+bool page_would_act_on(std::string_view code) {
+    return code == "Space" || code == "AltLeft" || code == "AltRight" || code == "ArrowUp" || code == "ArrowDown" ||
+           code == "ArrowLeft" || code == "ArrowRight";
+}
+
+EM_BOOL on_key(int event_type, const EmscriptenKeyboardEvent *event, void *user_data) {
+    PageKeys &keys = *static_cast<PageKeys *>(user_data);
+    const bool down = event_type == EMSCRIPTEN_EVENT_KEYDOWN;
+    const bool went_down = down && !event->repeat;
+    const std::string_view code = event->code;
+    struct HeldKey {
+        std::string_view code;
+        bool *flag;
+    };
+    const HeldKey held[] = {{"KeyW", &keys.held.w},
+                            {"KeyS", &keys.held.s},
+                            {"KeyA", &keys.held.a},
+                            {"KeyD", &keys.held.d},
+                            {"AltLeft", &keys.held.left_alt}};
+    for (const HeldKey &key : held) {
+        if (code == key.code) {
+            *key.flag = down;
+            return EM_TRUE;
+        }
+    }
+    if (code == "Space") {
+        keys.pressed.space = keys.pressed.space || went_down;
+    } else if (code == "AltRight") {
+        keys.pressed.right_alt = keys.pressed.right_alt || went_down;
+    }
+    return page_would_act_on(code) ? EM_TRUE : EM_FALSE;
+}
+
+// A key let go while the page had no focus sends no key-up: nothing stays held.
+EM_BOOL on_blur(int, const EmscriptenFocusEvent *, void *user_data) {
+    static_cast<PageKeys *>(user_data)->held = {};
+    return EM_FALSE;
+}
+
+gc::FrameInput next_input(Page &p) {
+    if (p.demo_step < p.demo.steps.size()) {
+        const gc::DemoStep &step = p.demo.steps[p.demo_step];
+        const gc::FrameInput input = gc::step_input(step, p.demo_step_frame);
+        if (++p.demo_step_frame == step.frames) {
+            ++p.demo_step;
+            p.demo_step_frame = 0;
+        }
+        return input;
+    }
+    const gc::FrameInput input{p.keys.held, p.keys.pressed, FRAME_TIME};
+    p.keys.pressed = {};
+    return input;
+}
+
+bool same_held(const gc::KeysHeld &a, const gc::KeysHeld &b) {
+    return a.w == b.w && a.s == b.s && a.a == b.a && a.d == b.d && a.left_alt == b.left_alt;
+}
+
+// A frame without presses extends the last step when its held keys and frame
+// time are the same: a step's presses act on its first frame alone.
+void record(std::vector<gc::DemoStep> &played, const gc::FrameInput &input) {
+    const bool pressed = input.pressed.space || input.pressed.right_alt;
+    if (!pressed && !played.empty()) {
+        gc::DemoStep &last = played.back();
+        if (last.frame_time == input.frame_time && same_held(last.held, input.held) &&
+            last.frames < gc::MAX_STEP_FRAMES) {
+            ++last.frames;
+            return;
+        }
+    }
+    played.push_back({1, input.frame_time, input.held, input.pressed, 0});
+}
+
+void play_one_frame(Page &p) {
+    gc::play_frame(p.game, p.out, p.view.texture, [&p] {
+        const gc::FrameInput input = next_input(p);
+        record(p.played, input);
+        return input;
+    });
+    ++p.frames;
+}
+
+void tick() {
+    Page &p = page();
+    const double now = emscripten_get_now();
+    if (p.clock_start_ms < 0.0) {
+        p.clock_start_ms = now;
+    }
+    uint64_t due = static_cast<uint64_t>((now - p.clock_start_ms) / FRAME_MS) + 1;
+    if (due > p.frames + MAX_CATCH_UP_FRAMES) {
+        p.clock_start_ms = now - static_cast<double>(p.frames) * FRAME_MS;
+        due = p.frames + 1;
+    }
+    while (p.frames < due && p.frames < p.stop_after) {
+        play_one_frame(p);
+    }
+    if (p.frames >= p.stop_after) {
+        emscripten_pause_main_loop();
+    }
+}
+
+bool parse_count(const char *text, uint64_t &count) {
+    char *end = nullptr;
+    count = std::strtoull(text, &end, 10);
+    return *text >= '0' && *text <= '9' && *end == '\0';
+}
+
+bool parse_page_options(int argc, char **argv, PageOptions &options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view option = argv[i];
+        if (i + 1 == argc) {
+            std::fprintf(stderr, "gridcaster: %s needs a value\n", argv[i]);
+            return false;
+        }
+        const char *value = argv[++i];
+        if (option == "--demo") {
+            options.demo_path = value;
+        } else if (option == "--stop-after") {
+            if (!parse_count(value, options.stop_after)) {
+                std::fprintf(stderr, "gridcaster: --stop-after takes a frame count, got '%s'\n", value);
+                return false;
+            }
+        } else {
+            std::fprintf(stderr, "gridcaster: unknown option %s\n", argv[i - 1]);
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+extern "C" {
+
+// Frames played so far.
+EMSCRIPTEN_KEEPALIVE double gridcaster_frames() { return static_cast<double>(page().frames); }
+
+// Plays on until `frames` frames have been played in all, then stops again.
+EMSCRIPTEN_KEEPALIVE void gridcaster_run_to(double frames) {
+    Page &p = page();
+    p.stop_after = static_cast<uint64_t>(frames);
+    p.clock_start_ms = emscripten_get_now() - static_cast<double>(p.frames) * FRAME_MS;
+    emscripten_resume_main_loop();
+}
+
+// Every frame's input so far, as a demo the demo player replays.
+EMSCRIPTEN_KEEPALIVE const char *gridcaster_played_demo() {
+    Page &p = page();
+    p.played_text.clear();
+    for (const gc::DemoStep &step : p.played) {
+        std::string held;
+        const std::pair<bool, const char *> held_names[] = {{step.held.w, "W"},
+                                                            {step.held.s, "S"},
+                                                            {step.held.a, "A"},
+                                                            {step.held.d, "D"},
+                                                            {step.held.left_alt, "LALT"}};
+        for (const auto &[on, name] : held_names) {
+            if (on) {
+                held += (held.empty() ? "" : ",") + std::string(name);
+            }
+        }
+        std::string pressed;
+        if (step.pressed.space) {
+            pressed = "SPACE";
+        }
+        if (step.pressed.right_alt) {
+            pressed += pressed.empty() ? "RALT" : ",RALT";
+        }
+        char line[96];
+        std::snprintf(line, sizeof line, "%" PRIu32 " %.9g %s %s\n", step.frames, static_cast<double>(step.frame_time),
+                      held.empty() ? "-" : held.c_str(), pressed.empty() ? "-" : pressed.c_str());
+        p.played_text += line;
+    }
+    return p.played_text.c_str();
+}
+
+} // extern "C"
+
+int main(int argc, char **argv) {
+    Page &p = page();
+    PageOptions options;
+    if (!parse_page_options(argc, argv, options)) {
+        return 2;
+    }
+    std::string error;
+    if (!options.demo_path.empty() && !gc::read_demo_file(options.demo_path.c_str(), p.demo, error)) {
+        std::fprintf(stderr, "gridcaster: %s\n", error.c_str());
+        return 2;
+    }
+    p.stop_after = options.stop_after;
+
+    gc::room_gen::generate_rooms();
+    SetTraceLogCallback(gc::log_to_stderr);
+    InitWindow(gc::WINDOW_WIDTH, gc::WINDOW_HEIGHT, gc::WINDOW_TITLE);
+    if (!IsWindowReady()) {
+        std::fputs("gridcaster: the browser could not open the game's WebGL canvas\n", stderr);
+        return 1;
+    }
+    if (!gc::start_game(p.game, gc::window_game_start(p.view))) {
+        return -1;
+    }
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &p.keys, EM_TRUE, on_key);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &p.keys, EM_TRUE, on_key);
+    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &p.keys, EM_TRUE, on_blur);
+    // Driven by the display's refresh; tick plays the frames the clock is due.
+    emscripten_set_main_loop(tick, 0, EM_FALSE);
+    return 0;
+}
