@@ -206,6 +206,10 @@ bool parse_page_options(int argc, char **argv, PageOptions &options) {
     return true;
 }
 
+// A page's runtime outlives main, so main's status alone would tell the page
+// nothing: this ends the runtime, and the page shows the status.
+[[noreturn]] void give_up(int status) { emscripten_force_exit(status); }
+
 } // namespace
 
 extern "C" {
@@ -258,12 +262,12 @@ int main(int argc, char **argv) {
     Page &p = page();
     PageOptions options;
     if (!parse_page_options(argc, argv, options)) {
-        return 2;
+        give_up(2);
     }
     std::string error;
     if (!options.demo_path.empty() && !gc::read_demo_file(options.demo_path.c_str(), p.demo, error)) {
         std::fprintf(stderr, "gridcaster: %s\n", error.c_str());
-        return 2;
+        give_up(2);
     }
     p.stop_after = options.stop_after;
 
@@ -272,10 +276,10 @@ int main(int argc, char **argv) {
     InitWindow(gc::WINDOW_WIDTH, gc::WINDOW_HEIGHT, gc::WINDOW_TITLE);
     if (!IsWindowReady()) {
         std::fputs("gridcaster: the browser could not open the game's WebGL canvas\n", stderr);
-        return 1;
+        give_up(1);
     }
     if (!gc::start_game(p.game, gc::window_game_start(p.view))) {
-        return -1;
+        give_up(-1);
     }
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &p.keys, EM_TRUE, on_key);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &p.keys, EM_TRUE, on_key);
