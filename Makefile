@@ -15,7 +15,7 @@ FUZZ_SECONDS ?= 25
 # The port `make serve-web` serves the page on, on 127.0.0.1.
 WEB_PORT ?= 8080
 
-.PHONY: run test test-passes test-timing bench format asan deps build-default build-asan build-fuzz web serve-web \
+.PHONY: run test test-passes test-timing bench format asan deps build-default build-asan build-fuzz web build-web serve-web \
 	$(TEST_PASSES)
 
 deps:
@@ -37,8 +37,12 @@ build-fuzz: deps
 
 # The game for the browser, built with emscripten: the page with its .js,
 # .wasm and the preloaded assets in build/web, the demo player for node in
-# build/wasm.
+# build/wasm (build/wasm/gridcaster_demo_node runs it).
 web: deps
+	cmake --preset web
+	cmake --build --preset web -j $(JOBS) --target gridcaster_web gridcaster_demo
+
+build-web: deps
 	cmake --preset web
 	cmake --build --preset web -j $(JOBS)
 
@@ -93,10 +97,12 @@ test-fuzz: build-fuzz
 test-aarch64: deps
 	JOBS=$(JOBS) CTEST_JOBS=$(CTEST_JOBS) scripts/test-aarch64.sh
 
-# The page in headless Chromium, and the demo player built for WebAssembly
-# against the native one (tests/web/run.sh).
-test-web: web build-default
-	JOBS=$(JOBS) tests/web/run.sh
+# The build for WebAssembly: its unit tests and demo replays under node, then
+# the page in headless Chromium (tests/web/run.sh), which also needs the
+# desktop build's demo player.
+test-web: build-web build-default
+	ctest --preset web -j $(CTEST_JOBS) $(CTEST_SELECT)
+	tests/web/run.sh
 
 bench: build-default
 	build/default/gridcaster_bench

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing gridcaster needs: Debian packages
 # (only those missing) and raylib, built once from Debian's source package into
-# .cache/raylib for the desktop and into .cache/raylib-web for the browser;
-# then the browser test's node modules (tests/web). Safe to run again: it does
-# nothing when everything is there.
+# .cache/raylib for the desktop and into .cache/raylib-web for the browser,
+# GoogleTest for WebAssembly, and the browser test's node modules (tests/web).
+# Safe to run again: it does nothing when everything is there.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -44,6 +44,18 @@ if have_system_raylib || [ -f "$raylib_prefix/lib/cmake/raylib/raylib-config.cma
 fi
 need_web=1
 [ -f "$raylib_web_prefix/lib/cmake/raylib/raylib-config.cmake" ] && need_web=0
+
+# GoogleTest for the unit tests built for WebAssembly, from the sources
+# libgtest-dev ships.
+gtest_web="$cache/googletest-web"
+if [ ! -f "$gtest_web/install/lib/cmake/GTest/GTestConfig.cmake" ]; then
+  echo "install-deps: building GoogleTest for WebAssembly"
+  rm -rf "$gtest_web"
+  cmake -S /usr/src/googletest -B "$gtest_web/build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/emscripten.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$gtest_web/install" -DBUILD_GMOCK=OFF >/dev/null
+  cmake --build "$gtest_web/build" -j "$(nproc)" >/dev/null
+  cmake --install "$gtest_web/build" >/dev/null
+fi
 
 # The browser test's client, exactly the versions its lockfile names; npm
 # takes the registry from its own configuration, and the client downloads no

@@ -6,8 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
+#include <algorithm>
 #include <cfloat>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -21,12 +22,23 @@ namespace {
 
 const char *const FILE_NAME = "t.demo";
 
+// std::bit_cast, which emscripten's libc++ lacks.
+uint32_t float_bits(float value) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
 // Writes `text` to a file in the temporary directory, named after this
-// process as well (ctest runs the tests side by side, in two builds at once),
-// and answers its path.
+// process and this test as well (ctest runs the tests side by side, in three
+// builds at once, and the one for WebAssembly gives every process the same
+// id), and answers its path.
 std::string write_temp(const std::string &name, const std::string &text) {
-    const std::filesystem::path path =
-        std::filesystem::path(testing::TempDir()) / ("demo_test." + std::to_string(getpid()) + "." + name);
+    const testing::TestInfo &test = *testing::UnitTest::GetInstance()->current_test_info();
+    const std::string unique = std::to_string(getpid()) + "." + test.test_suite_name() + "." + test.name();
+    std::string file = "demo_test." + unique + "." + name;
+    std::replace(file.begin(), file.end(), '/', '_');
+    const std::filesystem::path path = std::filesystem::path(testing::TempDir()) / file;
     std::ofstream(path, std::ios::binary) << text;
     return path.string();
 }
@@ -189,7 +201,7 @@ TEST_P(GoodDemo, GivesTheExpectedSteps) {
         SCOPED_TRACE("step " + std::to_string(i));
         EXPECT_EQ(got.frames, want.frames);
         // Bit for bit: the frame time is the game's float, not an approximation of it.
-        EXPECT_EQ(std::bit_cast<uint32_t>(got.frame_time), std::bit_cast<uint32_t>(want.frame_time));
+        EXPECT_EQ(float_bits(got.frame_time), float_bits(want.frame_time));
         EXPECT_EQ(got.held.w, want.held.w);
         EXPECT_EQ(got.held.s, want.held.s);
         EXPECT_EQ(got.held.a, want.held.a);

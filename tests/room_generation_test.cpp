@@ -153,6 +153,8 @@ TEST(RoomHelpers, RandomiseCanDrawEveryMask) {
     EXPECT_EQ(seen, 0xFFFFu);
 }
 
+// A death test forks, which the build for WebAssembly cannot.
+#if GTEST_HAS_DEATH_TEST
 TEST(RoomHelpersDeathTest, OutOfGridPositionsAreBrokenInvariants) {
     Grid grid{};
     EXPECT_DEATH(randomise_grid_pos(grid.data(), 4, 0), "broken invariant");
@@ -161,6 +163,7 @@ TEST(RoomHelpersDeathTest, OutOfGridPositionsAreBrokenInvariants) {
     cell_at(grid, 1, 1) = 4;
     EXPECT_DEATH(collapse_dem_waves(grid.data(), 1, 1, 2), "broken invariant");
 }
+#endif
 
 // The outline by its definition, tested at every canvas position.
 std::string reference_outline(char before, char border, int ox, int oy, int w, int h) {

@@ -1,10 +1,8 @@
 #!/usr/bin/env bash
-# The browser pass of `make test`, after `make web` and the desktop build: the
-# page in headless Chromium (page_test.mjs). Run from anywhere; it works from
-# the repository root.
+# The page's test (page_test.mjs) in headless Chromium, once `make web` and the
+# desktop build are done: `make test` runs it in its browser pass.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
-cd "$root"
+cd "$(dirname "$0")/../.."
 
 export PAGE_DIR=build/web
 export NATIVE_PLAYER=build/default/gridcaster_demo
