@@ -48,14 +48,7 @@ stopped_screenshot minimap
 press "$E2E_KEY_RIGHT_ALT"
 sleep 0.3
 stopped_screenshot view
-xdotool keydown s || e2e_fail "xdotool could not press s"
-sleep 0.15
-kill -STOP "$E2E_GAME_PID"
-sleep 3
-kill -CONT "$E2E_GAME_PID"
-sleep 0.5
-xdotool keyup s || e2e_fail "xdotool could not release s"
-sleep 0.5
+e2e_hold_key_through_stall s
 stopped_screenshot walked
 e2e_hold_keys 0.4 "$E2E_KEY_LEFT_ALT" d
 e2e_wait_for_line "TODO: implement picking up items."
