@@ -3,10 +3,10 @@
 // parser and the file reader, which must agree.
 #include "case_name.h"
 #include "demo/demo.h"
+#include "temp_name.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cfloat>
 #include <cstring>
 #include <filesystem>
@@ -14,8 +14,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <unistd.h>
 
 namespace gc {
 namespace {
@@ -29,18 +27,12 @@ uint32_t float_bits(float value) {
     return bits;
 }
 
-// Writes `text` to a file in the temporary directory, named after this
-// process and this test as well (ctest runs the tests side by side, in three
-// builds at once, and the one for WebAssembly gives every process the same
-// id), and answers its path.
+// Writes `text` to a file in the temporary directory (temp_name.h) and
+// answers its path.
 std::string write_temp(const std::string &name, const std::string &text) {
-    const testing::TestInfo &test = *testing::UnitTest::GetInstance()->current_test_info();
-    const std::string unique = std::to_string(getpid()) + "." + test.test_suite_name() + "." + test.name();
-    std::string file = "demo_test." + unique + "." + name;
-    std::replace(file.begin(), file.end(), '/', '_');
-    const std::filesystem::path path = std::filesystem::path(testing::TempDir()) / file;
+    const std::string path = temp_file_path("demo_test", name);
     std::ofstream(path, std::ios::binary) << text;
-    return path.string();
+    return path;
 }
 
 // Parses `text` both ways; the file reader names the file by its path, so its

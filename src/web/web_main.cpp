@@ -4,8 +4,9 @@
 // that the keys come from the page's key events, which also name right Alt,
 // a key emscripten's GLFW takes for left Alt. The page (web/shell.html) hands
 // over its URL's parameters as the command line and reads what this file
-// exports, so the browser test can play a demo, stop at a frame and replay
-// what was played.
+// exports, so the browser test can play a demo and stop at a frame; every
+// frame's input is recorded to PLAYED_DEMO in the page's memory, so the test
+// can replay what was played.
 #include "core/diagnostics.h"
 #include "demo/demo.h"
 #include "game/frame.h"
@@ -19,14 +20,11 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
-#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace {
 
@@ -39,6 +37,8 @@ constexpr float FRAME_TIME = 1.0f / 60.0f;
 // slows down instead of racing through the frames it missed.
 constexpr uint64_t MAX_CATCH_UP_FRAMES = 4;
 constexpr uint64_t NEVER = std::numeric_limits<uint64_t>::max();
+// In the page's file system, which lives in its memory.
+constexpr const char *PLAYED_DEMO = "/played.demo";
 
 struct PageKeys {
     gc::KeysHeld held;
@@ -63,9 +63,7 @@ struct Page {
     uint64_t frames = 0;
     uint64_t stop_after = NEVER;
     double clock_start_ms = -1.0;
-    // The input of every frame played, in demo steps.
-    std::vector<gc::DemoStep> played;
-    std::string played_text;
+    gc::Recording played;
 };
 
 Page &page() {
@@ -130,31 +128,8 @@ gc::FrameInput next_input(Page &p) {
     return input;
 }
 
-bool same_held(const gc::KeysHeld &a, const gc::KeysHeld &b) {
-    return a.w == b.w && a.s == b.s && a.a == b.a && a.d == b.d && a.left_alt == b.left_alt;
-}
-
-// A frame without presses extends the last step when its held keys and frame
-// time are the same: a step's presses act on its first frame alone.
-void record(std::vector<gc::DemoStep> &played, const gc::FrameInput &input) {
-    const bool pressed = input.pressed.space || input.pressed.right_alt;
-    if (!pressed && !played.empty()) {
-        gc::DemoStep &last = played.back();
-        if (last.frame_time == input.frame_time && same_held(last.held, input.held) &&
-            last.frames < gc::MAX_STEP_FRAMES) {
-            ++last.frames;
-            return;
-        }
-    }
-    played.push_back({1, input.frame_time, input.held, input.pressed, 0});
-}
-
 void play_one_frame(Page &p) {
-    gc::play_frame(p.game, p.out, p.view.texture, [&p] {
-        const gc::FrameInput input = next_input(p);
-        record(p.played, input);
-        return input;
-    });
+    gc::play_frame(p.game, p.out, p.view.texture, &p.played, [&p] { return next_input(p); });
     ++p.frames;
 }
 
@@ -225,37 +200,6 @@ EMSCRIPTEN_KEEPALIVE void gridcaster_run_to(double frames) {
     emscripten_resume_main_loop();
 }
 
-// Every frame's input so far, as a demo the demo player replays.
-EMSCRIPTEN_KEEPALIVE const char *gridcaster_played_demo() {
-    Page &p = page();
-    p.played_text.clear();
-    for (const gc::DemoStep &step : p.played) {
-        std::string held;
-        const std::pair<bool, const char *> held_names[] = {{step.held.w, "W"},
-                                                            {step.held.s, "S"},
-                                                            {step.held.a, "A"},
-                                                            {step.held.d, "D"},
-                                                            {step.held.left_alt, "LALT"}};
-        for (const auto &[on, name] : held_names) {
-            if (on) {
-                held += (held.empty() ? "" : ",") + std::string(name);
-            }
-        }
-        std::string pressed;
-        if (step.pressed.space) {
-            pressed = "SPACE";
-        }
-        if (step.pressed.right_alt) {
-            pressed += pressed.empty() ? "RALT" : ",RALT";
-        }
-        char line[96];
-        std::snprintf(line, sizeof line, "%" PRIu32 " %.9g %s %s\n", step.frames, static_cast<double>(step.frame_time),
-                      held.empty() ? "-" : held.c_str(), pressed.empty() ? "-" : pressed.c_str());
-        p.played_text += line;
-    }
-    return p.played_text.c_str();
-}
-
 } // extern "C"
 
 int main(int argc, char **argv) {
@@ -270,6 +214,10 @@ int main(int argc, char **argv) {
         give_up(2);
     }
     p.stop_after = options.stop_after;
+    if (!gc::open_recording(PLAYED_DEMO, p.played, error)) {
+        std::fprintf(stderr, "gridcaster: %s\n", error.c_str());
+        give_up(1);
+    }
 
     gc::room_gen::generate_rooms();
     SetTraceLogCallback(gc::log_to_stderr);

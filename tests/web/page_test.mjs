@@ -11,8 +11,8 @@
 // Every picture check is exact: the canvas, screenshotted at its own size, is
 // a demo player's 800 x 450 view stretched 2 x in every pixel. The page plays
 // the keys it is sent and keeps every frame's input as a demo
-// (gridcaster_played_demo), so the wasm demo player can say what the canvas
-// must show after real keys.
+// (the desktop's recorder, writing to the page's memory), so the wasm demo
+// player can say what the canvas must show after real keys.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
@@ -115,7 +115,8 @@ async function stopNow(page) {
   return count;
 }
 
-const playedDemo = (page) => page.evaluate(() => UTF8ToString(Module._gridcaster_played_demo()));
+// The page records every frame's input to this file of its memory's file system.
+const playedDemo = (page) => page.evaluate(() => FS.readFile("/played.demo", { encoding: "utf8" }));
 
 // RGB bytes, row by row, of a PNG file.
 const rgb = (png, ...options) => execFileSync("convert", [png, ...options, "-alpha", "off", "-depth", "8", "rgb:-"],
@@ -269,14 +270,19 @@ test("real keys walk, strafe, fire after the pickup and show the minimap, as the
     // The steps that begin after the tour's 400 frames and hold or press a key.
     let first = 0;
     const keyed = [];
-    for (const [steps, , held, pressed] of linesOf(demo).map((line) => line.split(" "))) {
+    const steps = linesOf(demo).filter((line) => line !== "" && !line.startsWith("#"));
+    for (const [frames, , held, pressed] of steps.map((line) => line.trim().split(/\s+/))) {
       if (first >= 400 && (held !== "-" || pressed !== "-")) {
         keyed.push(`${held} ${pressed}`);
       }
-      first += Number(steps);
+      first += Number(frames);
     }
     assert.equal(first, count, "the played demo's frames");
-    assert.deepEqual(keyed, ["W -", "D,LALT -", "A -", "- SPACE"], `the keys the page read:\n${demo}`);
+    // Left Alt and D go down and up a moment apart, so a frame may see one of them alone.
+    const sent = ["W -", "D,LALT -", "A -", "- SPACE"];
+    assert.deepEqual(keyed.filter((step) => sent.includes(step)), sent, `the keys the page read:\n${demo}`);
+    assert.deepEqual(keyed.filter((step) => !sent.includes(step) && step !== "LALT -" && step !== "D -"), [],
+      `the keys the page read:\n${demo}`);
 
     const walked = play(WASM_PLAYER, "keys", demo, [count - 1]);
     const canvas = await canvasRgb(page);
@@ -294,7 +300,7 @@ test("real keys walk, strafe, fire after the pickup and show the minimap, as the
     await pause(100);
     count = await stopNow(page);
     const shown = play(WASM_PLAYER, "minimap", await playedDemo(page), [count - 1]);
-    assert.match(await playedDemo(page), /^\d+ \S+ - RALT$/m, "right Alt reached the game as itself");
+    assert.match(await playedDemo(page), /^\d+\s+\S+\s+-\s+RALT\s*$/m, "right Alt reached the game as itself");
     expectMinimap(await canvasRgb(page), readFileSync(frameFile(shown.dir, count - 1, "txt"), "utf8"),
       "after right Alt");
     await page.close();
