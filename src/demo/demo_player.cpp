@@ -135,18 +135,18 @@ int play(const gc::DemoOptions &options, const gc::Demo &demo) {
                         // picture has been used: the next frame draws every pixel again.
                         const Clock::time_point fill_start = Clock::now();
                         gc::fill_view(game.pixels.data(), gc::BACKGROUND);
-                        samples.fill.push_back(seconds_since(fill_start));
+                        gc::add_sample(samples.fill, seconds_since(fill_start));
                     }
                     present_seconds = seconds_since(present_start);
                     return gc::step_input(step, k);
                 },
                 options.timedemo ? &times : nullptr);
             if (options.timedemo) {
-                samples.frame.push_back(seconds_since(frame_start) - present_seconds);
-                samples.floors.push_back(times.floors);
-                samples.walls.push_back(times.walls);
-                samples.sprites.push_back(times.sprites);
-                samples.simulation.push_back(times.simulation);
+                gc::add_sample(samples.frame, seconds_since(frame_start) - present_seconds);
+                gc::add_sample(samples.floors, times.floors);
+                gc::add_sample(samples.walls, times.walls);
+                gc::add_sample(samples.sprites, times.sprites);
+                gc::add_sample(samples.simulation, times.simulation);
             }
             // The debug rectangles come from the simulation, so a frame's
             // draw lists are complete only once the whole frame has run.
