@@ -20,20 +20,11 @@ namespace {
 
 // Standard output may be a pipe whose reader has gone (`| head`): a failed
 // write is ignored like any other, instead of the signal ending the game. A
-// standard descriptor closed at start is opened on /dev/null before anything
-// else opens a file, or the window's X connection would take its number and
-// receive the game's text lines.
+// closed standard output swallows the lines, and is not taken over by the
+// window's X connection.
 void guard_standard_streams() {
     std::signal(SIGPIPE, SIG_IGN);
-    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-        if (fcntl(fd, F_GETFD) == -1) {
-            // The lowest free number is fd itself, as the lower ones are open.
-            const int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
-            if (opened != fd && opened != -1) {
-                close(opened);
-            }
-        }
-    }
+    gc::reserve_standard_descriptors(O_WRONLY);
 }
 
 } // namespace
