@@ -11,12 +11,15 @@
 #include <raylib.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include <fcntl.h>
-#include <unistd.h>
 
 namespace {
+
+constexpr int EXIT_NO_WINDOW = 1;
 
 // Standard output may be a pipe whose reader has gone (`| head`): a failed
 // write is ignored like any other, instead of the signal ending the game. A
@@ -27,13 +30,36 @@ void guard_standard_streams() {
     gc::reserve_standard_descriptors(O_WRONLY);
 }
 
+// raylib's SDL backend would fall back from X11 to a driver that shows
+// nothing and run on unseen: the window is one on the X display, unless the
+// player chose another of SDL's drivers. raylib leaves a window that cannot
+// be opened unready and carries on; the game says so and ends instead.
+bool open_window() {
+    setenv("SDL_VIDEODRIVER", "x11", 0);
+    InitWindow(gc::WINDOW_WIDTH, gc::WINDOW_HEIGHT, "hello from tovik");
+    if (IsWindowReady()) {
+        return true;
+    }
+    const char *display = std::getenv("DISPLAY");
+    if (display == nullptr || display[0] == '\0') {
+        std::fprintf(stderr, "%s: cannot open the window: DISPLAY is not set, so there is no X display to open it on\n",
+                     gc::program_name());
+    } else {
+        std::fprintf(stderr, "%s: cannot open the window on the X display DISPLAY names, '%s': is an X server there?\n",
+                     gc::program_name(), display);
+    }
+    return false;
+}
+
 } // namespace
 
 int main() {
     guard_standard_streams();
     gc::room_gen::generate_rooms();
     SetTraceLogCallback(gc::log_to_stderr);
-    InitWindow(gc::WINDOW_WIDTH, gc::WINDOW_HEIGHT, "hello from tovik");
+    if (!open_window()) {
+        return EXIT_NO_WINDOW;
+    }
     SetTargetFPS(60);
 
     gc::Game game;
