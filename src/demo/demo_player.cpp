@@ -256,8 +256,8 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "%s\n", gc::DEMO_USAGE);
         return EXIT_USAGE;
     }
-    if (options.help) {
-        std::puts(gc::DEMO_USAGE);
+    if (options.help || options.version) {
+        std::puts(options.help ? gc::DEMO_HELP : "gridcaster_demo " GRIDCASTER_VERSION);
         return finish(output, EXIT_SUCCESS);
     }
     gc::Demo demo;
