@@ -19,16 +19,21 @@
 namespace gc {
 namespace {
 
-// What the demo parser takes from a reading: refused, or a finite number.
+// What the demo parser takes from a reading: refused, or a finite number;
+// and apart from both, a whole text out of range, which it reads again.
 struct Reading {
     bool accepted;
     uint64_t bits;
+    bool out_of_range = false;
 };
 
 template <class T = double, class Read> Reading read_whole(const std::string &text, Read read) {
     T value = 0;
     const char *last = text.data() + text.size();
     const auto [end, status] = read(text.data(), last, value);
+    if (end == last && status == std::errc::result_out_of_range) {
+        return {false, 0, true};
+    }
     if (status != std::errc{} || end != last || !std::isfinite(value)) {
         return {false, 0};
     }
@@ -134,10 +139,12 @@ TEST(StrtodFromChars, AgreesWithTheLibraryOnRandomTexts) {
         const Reading want = read_whole(text, library_from_chars<double>);
         const Reading got = read_whole(text, stand_in_from_chars<double>);
         ASSERT_EQ(got.accepted, want.accepted) << "'" << text << "'";
+        ASSERT_EQ(got.out_of_range, want.out_of_range) << "'" << text << "'";
         ASSERT_EQ(got.bits, want.bits) << "'" << text << "'";
         const Reading want_float = read_whole<float>(text, library_from_chars<float>);
         const Reading got_float = read_whole<float>(text, stand_in_from_chars<float>);
         ASSERT_EQ(got_float.accepted, want_float.accepted) << "'" << text << "' as a float";
+        ASSERT_EQ(got_float.out_of_range, want_float.out_of_range) << "'" << text << "' as a float";
         ASSERT_EQ(got_float.bits, want_float.bits) << "'" << text << "' as a float";
         accepted += want.accepted ? 1 : 0;
     }
@@ -162,11 +169,13 @@ TEST(StrtodFromChars, AgreesWithTheLibraryAtTheRangesEdges) {
         const Reading want = read_whole(text, library_from_chars<double>);
         const Reading got = read_whole(text, stand_in_from_chars<double>);
         ASSERT_EQ(got.accepted, want.accepted) << text;
+        ASSERT_EQ(got.out_of_range, want.out_of_range) << text;
         ASSERT_EQ(got.bits, want.bits) << text;
         const std::string float_text = mantissa + "e" + std::to_string(float_exponent(random));
         const Reading want_float = read_whole<float>(float_text, library_from_chars<float>);
         const Reading got_float = read_whole<float>(float_text, stand_in_from_chars<float>);
         ASSERT_EQ(got_float.accepted, want_float.accepted) << float_text;
+        ASSERT_EQ(got_float.out_of_range, want_float.out_of_range) << float_text;
         ASSERT_EQ(got_float.bits, want_float.bits) << float_text;
     }
 }
