@@ -40,7 +40,8 @@ bool parse_demo_options(int argc, const char *const *argv, DemoOptions &options,
     bool frames_given = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        const bool takes_value = arg == "--png" || arg == "--draw-lists" || arg == "--frames" || arg == "--every";
+        const bool takes_value =
+            arg == "--png" || arg == "--draw-lists" || arg == "--frames" || arg == "--every" || arg == "--trace";
         if (takes_value && i + 1 >= argc) {
             error = std::string(arg) + " needs a value";
             return false;
@@ -53,6 +54,8 @@ bool parse_demo_options(int argc, const char *const *argv, DemoOptions &options,
             options.png_dir = argv[++i];
         } else if (arg == "--draw-lists") {
             options.draw_lists_dir = argv[++i];
+        } else if (arg == "--trace") {
+            options.trace_path = argv[++i];
         } else if (arg == "--frames") {
             frames_given = true;
             options.frames.clear();

@@ -3,14 +3,15 @@
 // function and prints on standard output exactly the lines the game prints
 // during play. The start-up lines (room layout, asset store) and the shutdown
 // line belong to the program, not to play, and are not printed. Pictures,
-// draw lists and timings are written when the command line asks for them
-// (demo_options.h). No window is opened: raylib only reads the missing image
-// and writes PNG files.
+// draw lists, the trace and timings are written when the command line asks
+// for them (demo_options.h). No window is opened: raylib only reads the
+// missing image and writes PNG files.
 #include "core/diagnostics.h"
 #include "core/records.h"
 #include "demo/demo.h"
 #include "demo/demo_options.h"
 #include "demo/timedemo.h"
+#include "demo/trace.h"
 #include "game/frame.h"
 #include "game/game.h"
 #include "game/minimap.h"
@@ -18,11 +19,14 @@
 
 #include <raylib.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <unistd.h>
@@ -31,6 +35,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using File = std::unique_ptr<std::FILE, int (*)(std::FILE *)>;
 
 constexpr int EXIT_FAILED = 1;
 constexpr int EXIT_USAGE = 2;
@@ -106,7 +111,7 @@ bool make_directory(const std::string &dir) {
     return true;
 }
 
-int play(const gc::DemoOptions &options, const gc::Demo &demo) {
+int play(const gc::DemoOptions &options, const gc::Demo &demo, std::FILE *trace) {
     gc::Game game;
     gc::start_game(game);
     gc::FrameOutput out;
@@ -155,8 +160,19 @@ int play(const gc::DemoOptions &options, const gc::Demo &demo) {
                 complain("cannot write %s/%s.txt", options.draw_lists_dir.c_str(), stem.c_str());
                 written = false;
             }
+            if (written && trace != nullptr &&
+                std::fputs(gc::trace_line(frame, game.player, game.entities, game.world.occupied_cells).c_str(),
+                           trace) < 0) {
+                complain("cannot write %s", options.trace_path.c_str());
+                written = false;
+            }
             show_progress(progress, frame + 1);
         }
+    }
+    // The trace's last lines are still buffered.
+    if (written && trace != nullptr && std::fflush(trace) != 0) {
+        complain("cannot write %s", options.trace_path.c_str());
+        written = false;
     }
     UnloadImage(game.assets.missing);
     if (!written) {
@@ -200,5 +216,13 @@ int main(int argc, char **argv) {
             return EXIT_FAILED;
         }
     }
-    return play(options, demo);
+    File trace(nullptr, std::fclose);
+    if (!options.trace_path.empty()) {
+        trace.reset(std::fopen(options.trace_path.c_str(), "w"));
+        if (!trace) {
+            complain("cannot create %s: %s", options.trace_path.c_str(), std::strerror(errno));
+            return EXIT_FAILED;
+        }
+    }
+    return play(options, demo, trace.get());
 }
