@@ -96,7 +96,7 @@ failed "a view that cannot be written" "gridcaster_demo: cannot write $work/out/
     demos/tour.demo --png "$work/out" --draw-lists "$work/lists"
 written="$(cd "$work/out" && ls | tr '\n' ' ')/ $(cd "$work/lists" && ls | tr '\n' ' ')"
 [ "$written" = "frame_000000.png frame_000001.png frame_000002.png frame_000003.png frame_000004.png frame_000005.png / frame_000000.txt frame_000001.txt frame_000002.txt frame_000003.txt frame_000004.txt " ] && [ ! -s "$work/stdout" ] || {
-    echo "FAIL [demo refusals] a view that cannot be written: the run went on past frame 5, it wrote $written and printed $(head -n 1 "$work/stdout")" >&2
+    echo "FAIL [demo refusals] a view that cannot be written: the run went on past frame 5: it wrote $(ls "$work/out" | wc -l) views, $(ls "$work/lists" | wc -l) draw lists and $(wc -l <"$work/stdout") lines" >&2
     failures=$((failures + 1))
 }
 # A trace on a full device: its write fails within the first few frames' lines.
