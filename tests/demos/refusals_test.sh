@@ -108,6 +108,10 @@ written=$(ls "$work/out" | wc -l)
     echo "FAIL [demo refusals] a trace that cannot be written: the run went on, $written frames' draw lists written" >&2
     failures=$((failures + 1))
 }
+# One frame's line waits in the buffer until the end: its failure is found there.
+echo "1 0 - -" >"$work/one_frame.demo"
+failed "a trace whose last line cannot be written" "gridcaster_demo: cannot write /dev/full" \
+    "$work/one_frame.demo" --trace /dev/full
 
 # --help is no mistake: the usage on standard output, status 0.
 help=$("$player" --help) || { echo "FAIL [demo refusals] --help: exit status $?" >&2; failures=$((failures + 1)); }
