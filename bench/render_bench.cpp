@@ -82,7 +82,7 @@ void BM_Floors(benchmark::State &state, Pose pose) {
         return;
     }
     for (auto _ : state) {
-        gc::raycast_floors(bench.scene.player, bench.scene.world.map, bench.scene.assets, bench.pixels.data());
+        gc::raycast_floors(bench.scene.player, bench.scene.assets, bench.pixels.data());
         benchmark::DoNotOptimize(bench.pixels.data());
         benchmark::ClobberMemory();
     }

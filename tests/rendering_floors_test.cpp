@@ -342,7 +342,7 @@ TEST(Floors, CoverTheViewExactlyWhenTheirTexturesHavePixels) {
         Assets assets;
         assets.missing = *missing;
         Frame frame;
-        raycast_floors(start_player(), nullptr, assets, frame.pixels.data());
+        raycast_floors(start_player(), assets, frame.pixels.data());
         const bool covered =
             std::none_of(frame.pixels.begin(), frame.pixels.end(), [](Colour pixel) { return pixel == SENTINEL; });
         EXPECT_EQ(floors_cover_view(assets), covered) << missing->width << " x " << missing->height;

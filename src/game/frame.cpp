@@ -49,7 +49,7 @@ void render_view(const World &world, const Player &player, const Assets &assets,
         fill_view(pixels, BACKGROUND);
     }
     if (draw_floor_and_ceiling) {
-        raycast_floors(player, world.map, assets, pixels);
+        raycast_floors(player, assets, pixels);
     }
     lap(times, &FrameTimes::floors, since);
     std::fill(z_buffer, z_buffer + VIEW_WIDTH, DEPTH_RESET);

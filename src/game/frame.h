@@ -32,8 +32,9 @@ struct FrameTimes {
 // living entity, in list order, with its position refreshed.
 void rebuild_sprite_list(EntityList &entities, SpriteList &sprites);
 
-// Background, floor and ceiling (while draw_floor_and_ceiling is set), depth
-// reset, walls, sprites; `times`, when given, receives the passes' durations.
+// The background (unless the floor and ceiling cover the whole view), floor
+// and ceiling (while draw_floor_and_ceiling is set), depth reset, walls,
+// sprites; `times`, when given, receives the passes' durations.
 void render_view(const World &world, const Player &player, const Assets &assets, SpriteList &sprites, Colour *pixels,
                  double *z_buffer, FrameTimes *times = nullptr);
 

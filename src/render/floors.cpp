@@ -281,7 +281,7 @@ bool floors_cover_view(const Assets &assets) {
     return has_pixels(*assets.get("w", 0)) && has_pixels(*assets.get("w", 1));
 }
 
-void raycast_floors(const Player &player, const MapCell *, const Assets &assets, Colour *pixels) {
+void raycast_floors(const Player &player, const Assets &assets, Colour *pixels) {
     // The lookups do not depend on the pixel, so they are made once a frame.
     const FloorTextures textures{{assets.get("w", 0), assets.get("w", 1)}, assets.get("w", 0)};
     raycast_floors(player, textures, pixels);

@@ -29,10 +29,10 @@ inline constexpr double DEPTH_RESET = DBL_MAX;
 void fill_view(Colour *pixels, Colour colour);
 
 // Textured, fogged floor and ceiling with the white horizon band; writes every
-// pixel except those whose texture has no pixels. The map is not read: the
-// floor plane is endless. The ceiling samples the floor's texel position,
+// pixel except those whose texture has no pixels. The floor plane is endless,
+// so the map plays no part. The ceiling samples the floor's texel position,
 // masked again by the ceiling texture's own size.
-void raycast_floors(const Player &player, const MapCell *map, const Assets &assets, Colour *pixels);
+void raycast_floors(const Player &player, const Assets &assets, Colour *pixels);
 // Whether raycast_floors with these assets writes every pixel (its textures
 // all have pixels), so a fill of the view before it would be overwritten.
 bool floors_cover_view(const Assets &assets);
