@@ -1,9 +1,10 @@
 // A level map inside guard cells, for the tests of the map's edges: the 900
 // cells of an empty map, with a row and a cell more of walls before and
-// after them. A module that reads past the map's first or last row, or one
-// column past either side (which lands in the neighbouring row, or in the
-// guard beyond row 29), meets a wall where there is none, so the over-read
-// changes its answer in every build, not only under the sanitizers.
+// after them. A module that reads a row above or below the map meets a guard
+// wall, and with walls down column 0 one that reads a column right of the map
+// (which lands in column 0 of the next row, or in the guard after row 29)
+// meets one too, so the over-read changes its answer in every build, not only
+// under the sanitizers.
 #pragma once
 
 #include "core/records.h"
@@ -14,28 +15,23 @@
 
 namespace gc {
 
-class GuardedMap {
-  public:
+struct GuardedMap {
     static constexpr std::size_t GUARD_CELLS = MAP_WIDTH + 1;
     static constexpr MapCell WALL = 3;
 
-    GuardedMap() : cells_(GUARD_CELLS + MAP_CELLS + GUARD_CELLS, WALL) {
-        std::fill(map(), map() + MAP_CELLS, MapCell{0});
-    }
+    std::vector<MapCell> cells = std::vector<MapCell>(GUARD_CELLS + MAP_CELLS + GUARD_CELLS, WALL);
+
+    GuardedMap() { std::fill(map(), map() + MAP_CELLS, MapCell{0}); }
 
     // The map's cell (0, 0); cells outside the map are never to be read.
-    MapCell *map() { return cells_.data() + GUARD_CELLS; }
+    MapCell *map() { return cells.data() + GUARD_CELLS; }
     void wall(int x, int y) { map()[y * MAP_WIDTH + x] = WALL; }
-    // Walls down column 0, so that a read one column past the right edge,
-    // which lands in column 0 of the next row, finds one in every row.
+    // Walls down column 0: see above.
     void wall_column_0() {
         for (int y = 0; y < MAP_HEIGHT; ++y) {
             wall(0, y);
         }
     }
-
-  private:
-    std::vector<MapCell> cells_;
 };
 
 } // namespace gc
