@@ -311,11 +311,7 @@ TEST(CollisionAtTheMapEdges, RowAndColumn29AreTheLastRead) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
-        GuardedMap guarded;
-        guarded.wall_column_0();
-        for (const IntPair cell : c.walls) {
-            guarded.wall(cell.x, cell.y);
-        }
+        GuardedMap guarded(c.walls);
         Body body = new_body(0.2, 0.2);
         body.vel = c.vel;
         Obstacles tested;

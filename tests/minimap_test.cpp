@@ -113,11 +113,7 @@ TEST_F(Minimap, CameraPlaneLineStartsFromTheTruncatedMiddlePoint) {
 // right edge would land on the walls down column 0: only the walls on the map,
 // the last row and column included, are drawn, row by row.
 TEST_F(Minimap, DrawsTheLastRowAndColumnAndNothingBeyond) {
-    GuardedMap guarded;
-    guarded.wall_column_0();
-    guarded.wall(29, 15);
-    guarded.wall(15, 29);
-    guarded.wall(29, 29);
+    GuardedMap guarded({{29, 15}, {15, 29}, {29, 29}});
     world.map = guarded.map();
     list();
     std::vector<IntPair> expected;

@@ -166,11 +166,7 @@ TEST(CastRayAtTheMapEdges, RowAndColumn29AreTheLastCellsRead) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
-        GuardedMap guarded;
-        guarded.wall_column_0();
-        for (const IntPair cell : c.walls) {
-            guarded.wall(cell.x, cell.y);
-        }
+        GuardedMap guarded(c.walls);
         const RaycastHit hit = cast_ray(guarded.map(), c.og, c.dir);
         EXPECT_EQ(hit.hit, c.hit);
         EXPECT_EQ(hit.map_pos.x, c.map_pos.x);
