@@ -174,7 +174,7 @@ bool make_directory(const std::string &dir) {
     return true;
 }
 
-int play(const gc::DemoOptions &options, const gc::Demo &demo, Output &output, gc::WholeFile *trace) {
+int play(const gc::DemoOptions &options, const gc::Demo &demo, Output &output, gc::StreamedFile *trace) {
     gc::Game game;
     gc::start_game(game);
     gc::FrameOutput out;
@@ -223,7 +223,7 @@ int play(const gc::DemoOptions &options, const gc::Demo &demo, Output &output, g
                 write_draw_lists(options.draw_lists_dir + "/" + stem + ".txt", out, debug, error);
             }
             if (error.empty() && trace != nullptr) {
-                gc::append_to_whole_file(
+                gc::append_to_streamed_file(
                     *trace, gc::trace_line(frame, game.player, game.entities, game.world.occupied_cells), error);
             }
             show_progress(progress, frame + 1);
@@ -231,7 +231,7 @@ int play(const gc::DemoOptions &options, const gc::Demo &demo, Output &output, g
     }
     // A run cut short leaves no trace: it would not be the demo's.
     if (trace != nullptr) {
-        gc::close_whole_file(*trace, error.empty() && output.error == 0, error);
+        gc::close_streamed_file(*trace, error.empty() && output.error == 0, error);
     }
     UnloadImage(game.assets.missing);
     clear_progress(progress);
@@ -285,8 +285,8 @@ int main(int argc, char **argv) {
             return EXIT_FAILED;
         }
     }
-    gc::WholeFile trace;
-    if (!options.trace_path.empty() && !gc::open_whole_file(trace, options.trace_path, error)) {
+    gc::StreamedFile trace;
+    if (!options.trace_path.empty() && !gc::open_streamed_file(trace, options.trace_path, error)) {
         complain("%s", error.c_str());
         return EXIT_FAILED;
     }

@@ -26,7 +26,7 @@ int write_all(int fd, std::string_view bytes) {
 
 namespace {
 
-bool failed(WholeFile &file, int failure, std::string &error) {
+bool failed(StreamedFile &file, int failure, std::string &error) {
     file.failure = file.failure != 0 ? file.failure : failure;
     error = "cannot write " + file.path + ": " + std::strerror(file.failure);
     return false;
@@ -34,18 +34,18 @@ bool failed(WholeFile &file, int failure, std::string &error) {
 
 } // namespace
 
-bool open_whole_file(WholeFile &file, const std::string &path, std::string &error) {
+bool open_streamed_file(StreamedFile &file, const std::string &path, std::string &error) {
     struct stat status {};
-    const bool direct = stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
+    const bool direct = stat(path.c_str(), &status) == 0 && (S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode));
     // Beside the target, so that the rename never crosses file systems; the
     // process id keeps two players writing into one directory apart.
-    file = WholeFile{path, direct ? std::string() : path + "." + std::to_string(getpid()) + ".partial", -1, 0};
+    file = StreamedFile{path, direct ? std::string() : path + "." + std::to_string(getpid()) + ".partial", -1, 0};
     file.fd = direct ? open(path.c_str(), O_WRONLY | O_CLOEXEC)
                      : open(file.temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     return file.fd >= 0 || failed(file, errno, error);
 }
 
-bool append_to_whole_file(WholeFile &file, std::string_view bytes, std::string &error) {
+bool append_to_streamed_file(StreamedFile &file, std::string_view bytes, std::string &error) {
     if (file.failure != 0) {
         return false;
     }
@@ -53,7 +53,7 @@ bool append_to_whole_file(WholeFile &file, std::string_view bytes, std::string &
     return failure == 0 || failed(file, failure, error);
 }
 
-bool close_whole_file(WholeFile &file, bool keep, std::string &error) {
+bool close_streamed_file(StreamedFile &file, bool keep, std::string &error) {
     const bool reported = file.failure != 0;
     if (close(file.fd) != 0 && file.failure == 0) {
         file.failure = errno;
@@ -73,12 +73,12 @@ bool close_whole_file(WholeFile &file, bool keep, std::string &error) {
 }
 
 bool write_whole_file(const std::string &path, std::string_view bytes, std::string &error) {
-    WholeFile file;
-    if (!open_whole_file(file, path, error)) {
+    StreamedFile file;
+    if (!open_streamed_file(file, path, error)) {
         return false;
     }
-    const bool appended = append_to_whole_file(file, bytes, error);
-    return close_whole_file(file, appended, error) && appended;
+    const bool appended = append_to_streamed_file(file, bytes, error);
+    return close_streamed_file(file, appended, error) && appended;
 }
 
 } // namespace gc

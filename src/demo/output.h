@@ -17,10 +17,10 @@ bool write_whole_file(const std::string &path, std::string_view bytes, std::stri
 
 // A file written a piece at a time, too long to hold in memory first, and
 // still whole or absent: its pieces go to the temporary file, which
-// close_whole_file renames over `path` once every write has succeeded. A path
-// that already names something other than a regular file (a device, a pipe)
-// is written directly, as there is nothing to rename over it.
-struct WholeFile {
+// close_streamed_file renames over `path` once every write has succeeded. A path
+// that already names a device or a pipe is written directly, as a file renamed
+// over it would replace it.
+struct StreamedFile {
     std::string path;
     std::string temporary; // empty when `path` is written directly
     int fd;
@@ -28,14 +28,14 @@ struct WholeFile {
 };
 
 // Opens the file, or answers false with "cannot write PATH: REASON".
-bool open_whole_file(WholeFile &file, const std::string &path, std::string &error);
+bool open_streamed_file(StreamedFile &file, const std::string &path, std::string &error);
 // Appends `bytes`; after a failure it writes nothing more. Answers false with
 // "cannot write PATH: REASON" for the write that failed.
-bool append_to_whole_file(WholeFile &file, std::string_view bytes, std::string &error);
+bool append_to_streamed_file(StreamedFile &file, std::string_view bytes, std::string &error);
 // Closes the file and, when `keep` is set and nothing failed, renames it over
 // `path`; otherwise removes the temporary file. Answers false, with "cannot
 // write PATH: REASON" once, when the file was meant to be kept and is not.
-bool close_whole_file(WholeFile &file, bool keep, std::string &error);
+bool close_streamed_file(StreamedFile &file, bool keep, std::string &error);
 
 // Writes every byte of `bytes` to the descriptor, through short writes and
 // interrupted calls. Answers 0, or the errno of the write that failed.

@@ -112,13 +112,19 @@ written="$(cd "$work/out" && ls | tr '\n' ' ')/ $(cd "$work/lists" && ls | tr '\
     echo "FAIL [demo refusals] a view that cannot be written: it left $(ls "$work/out" | wc -l) views, $(ls "$work/lists" | grep -c 'txt$') draw lists, $(ls "$work/lists" | grep -c trace) traces and printed $(wc -l <"$work/stdout") lines" >&2
     failures=$((failures + 1))
 }
-# A trace on a full device: its write fails within the first few frames' lines.
+# A trace that outgrows a file-size limit of 1 KiB (some three frames' lines;
+# each frame's draw lists stay far below it): its write fails within the
+# first frames, the run stops there and no trace is left, whole or in part.
+# Standard error goes through a pipe, which the limit does not reach.
 rm -rf "$work/out" && mkdir -p "$work/out"
-failed "a trace that cannot be written" "gridcaster_demo: cannot write /dev/full: No space left on device" \
-    demos/tour.demo --trace /dev/full --draw-lists "$work/out"
-written=$(ls "$work/out" | wc -l)
-[ "$written" -lt 100 ] || {
-    echo "FAIL [demo refusals] a trace that cannot be written: the run went on, $written frames' draw lists written" >&2
+status=0
+{ (ulimit -f 1 && trap '' XFSZ && exec "$player" demos/tour.demo --trace "$work/out/trace" --draw-lists "$work/out") \
+    2>&1 >"$work/stdout" | cat >"$work/stderr"; } || status=$?
+want="gridcaster_demo: cannot write $work/out/trace: File too large"
+lists=$(ls "$work/out" | grep -c 'txt$' || true)
+traces=$(ls "$work/out" | grep -c trace || true)
+[ "$status" -eq 1 ] && [ "$(tail -n 1 "$work/stderr")" = "$want" ] && [ "$lists" -lt 10 ] && [ "$traces" -eq 0 ] || {
+    echo "FAIL [demo refusals] a trace that cannot be written: status $status, $lists draw lists and $traces traces left, $(cat "$work/stderr")" >&2
     failures=$((failures + 1))
 }
 
