@@ -112,6 +112,11 @@ TEST_F(WholeFile, StreamedFailureIsReportedOnceAndNothingIsKept) {
     std::string error;
     StreamedFile file;
     ASSERT_TRUE(open_streamed_file(file, "/dev/full", error)) << error;
+    if (!file.temporary.empty()) {
+        // Never renamed over the device.
+        close_streamed_file(file, false, error);
+        FAIL() << "a device must be written directly";
+    }
     EXPECT_FALSE(append_to_streamed_file(file, "frame 0\n", error));
     EXPECT_EQ(error, "cannot write /dev/full: No space left on device");
     error.clear();
