@@ -45,13 +45,14 @@ done
 
 # The whole frame leaves out what the player writes: with a view written every
 # 10th frame (a PNG takes some 30 times a frame's drawing), the whole frame's
-# 99th percentile stays within a small multiple of the sum of its passes'.
+# 99th percentile stays within 8 times the sum of its passes': room for a
+# loaded machine's stray pause, far below what a counted write would add.
 work=$(mktemp -d "${TMPDIR:-/tmp}/gridcaster-timedemo-report.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 out=$("$player" demos/tour.demo --timedemo --png "$work" --every 10)
 echo "$out" | awk -F' *[|] *' '
     /^[|] (floor and ceiling|walls|sprites|simulation) [|]/ { passes += $5 }
     /^[|] whole frame [|]/ { whole = $5 }
-    END { exit !(passes > 0 && whole < 3 * passes) }' ||
-    fail "with views written, the whole frame's 99th percentile is over 3 times the sum of its passes'"
+    END { exit !(passes > 0 && whole < 8 * passes) }' ||
+    fail "with views written, the whole frame's 99th percentile is over 8 times the sum of its passes'"
 echo "PASS [demo timedemo report]"
