@@ -9,11 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -48,12 +48,7 @@ std::string contents(const std::string &path) {
     return text.str();
 }
 
-// std::bit_cast, which emscripten's libc++ lacks.
-uint32_t bits(float f) {
-    uint32_t b = 0;
-    std::memcpy(&b, &f, sizeof b);
-    return b;
-}
+uint32_t bits(float f) { return std::bit_cast<uint32_t>(f); }
 
 // The frame time the demo reader makes of `text` in a step line.
 float read_back(const std::string &text) {
@@ -95,8 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Floats spread over every binade, from the subnormals to the largest.
 TEST(FrameTimeText, ReadsBackAsTheSameFloatAcrossTheWholeRange) {
     for (uint32_t b = 0; b < bits(std::numeric_limits<float>::infinity()); b += 65521) {
-        float f = 0.0f;
-        std::memcpy(&f, &b, sizeof f);
+        const float f = std::bit_cast<float>(b);
         ASSERT_EQ(bits(read_back(frame_time_text(f))), b) << frame_time_text(f);
     }
 }

@@ -5,6 +5,7 @@
 #include "game/demo_format.h"
 #include "game/frame.h"
 
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -50,9 +51,6 @@ std::string step_line(const FrameInput &step, uint32_t frames) {
     return count_field(frames) + " " + frame_time_text(step.frame_time) + " " + key_list(HELD_KEY_NAMES, step.held) +
            " " + key_list(PRESSED_KEY_NAMES, step.pressed) + "\n";
 }
-
-// Bit for bit, without std::bit_cast, which emscripten's libc++ lacks.
-bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 bool same_held(const KeysHeld &a, const KeysHeld &b) {
     for (const KeyName<KeysHeld> &name : HELD_KEY_NAMES) {
@@ -147,10 +145,11 @@ bool record_frame(Recording &recording, const FrameInput &input, std::string &er
         return true;
     }
     const FrameInput frame{input.held, input.pressed, recorded_frame_time(input.frame_time)};
-    const bool merges = recording.in_place && recording.step_frames > 0 && recording.step_frames < MAX_STEP_FRAMES &&
-                        !frame.pressed.space && !frame.pressed.right_alt &&
-                        same_bits(frame.frame_time, recording.step.frame_time) &&
-                        same_held(frame.held, recording.step.held);
+    const bool merges =
+        recording.in_place && recording.step_frames > 0 && recording.step_frames < MAX_STEP_FRAMES &&
+        !frame.pressed.space && !frame.pressed.right_alt &&
+        std::bit_cast<uint32_t>(frame.frame_time) == std::bit_cast<uint32_t>(recording.step.frame_time) &&
+        same_held(frame.held, recording.step.held);
     bool written = false;
     if (merges) {
         ++recording.step_frames;
