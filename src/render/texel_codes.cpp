@@ -82,13 +82,20 @@ int size_log2_of(int32_t size) {
 }
 
 void stepped_codes(double start, double step, int size_log2, int count, uint32_t *codes) {
+    stepped_codes_from(start, step, size_log2, 0, count, codes);
+}
+
+void stepped_codes_from(double start, double step, int size_log2, int first, int count, uint32_t *codes) {
+    if (first >= count) {
+        return;
+    }
     if (step == 0.0) {
         // An axis the camera plane is square to: every point is the first.
         const uint32_t code = plain_axis_code(start, size_log2);
         // Four at a time: stored one by one, this fill costs as much as a
         // whole stepped row.
         const U32x4 four = {code, code, code, code};
-        int k = 0;
+        int k = first;
         for (; k + 4 <= count; k += 4) {
             std::memcpy(codes + k, &four, sizeof four);
         }
@@ -99,7 +106,9 @@ void stepped_codes(double start, double step, int size_log2, int count, uint32_t
     int k = 0;
     for (;;) {
         if (x == 0.0 || (x > -1.0 && x < 0.0)) {
-            codes[k] = plain_axis_code(x, size_log2);
+            if (k >= first) {
+                codes[k] = plain_axis_code(x, size_log2);
+            }
             if (++k == count) {
                 return;
             }
@@ -131,7 +140,10 @@ void stepped_codes(double start, double step, int size_log2, int count, uint32_t
         if (runs > count - 1 - k) {
             runs = count - 1 - k;
         }
-        write_integer_axis_codes(units, delta, runs + 1, unit_exponent, size_log2, codes + k);
+        // Points of the run before `first` are skipped in one multiplication.
+        const int64_t skipped = std::clamp(int64_t{first} - k, int64_t{0}, runs + 1);
+        write_integer_axis_codes(units + skipped * delta, delta, runs + 1 - skipped, unit_exponent, size_log2,
+                                 codes + k + skipped);
         k += static_cast<int>(runs) + 1;
         if (k == count) {
             return;
