@@ -38,13 +38,11 @@ bool row_within_limit(double start, double step) {
 }
 
 // Which pixels of a floor row, and of the ceiling row mirrored from it, are
-// shaded: floor row y and ceiling row 449 - y of column x when y >= opens_at[x].
-// A column whose wall writes its rows in full opens below the wall's lower
-// end, or above its upper end when that comes later (so both rows are shaded
-// where either is open, and the wall, drawn afterwards, covers the other); any
-// other column opens at the horizon. Groups of 16 neighbouring columns keep
-// the first and the last row at which one of them opens, so most of a row's
-// open columns are found a group at a time.
+// shaded: floor row y and ceiling row 449 - y of column x when y >= opens_at[x],
+// so both are shaded where either is open (the wall drawn afterwards covers
+// the other). Groups of 16 neighbouring columns keep the first and the last
+// row at which one of them opens, so most of a row's open columns are found a
+// group at a time.
 constexpr int OPEN_GROUP = 16;
 constexpr int OPEN_GROUPS = VIEW_WIDTH / OPEN_GROUP;
 
@@ -55,17 +53,16 @@ struct OpenRows {
 };
 
 int32_t first_open_row(const WallStripe &stripe) {
-    const int32_t top = stripe.draw_start;
-    const int32_t bottom = stripe.draw_end;
-    if (top >= bottom || !writes_every_row(stripe)) {
+    if (!writes_every_row(stripe)) {
         return HORIZON;
     }
-    // Floor row y is covered while top <= y < bottom, ceiling row 449 - y while
-    // top <= 449 - y < bottom; a stripe that does not reach the horizon covers
-    // no floor row (or no ceiling row) below it.
-    const int32_t floor_opens = top <= HORIZON ? std::max(bottom, HORIZON) : HORIZON;
-    const int32_t ceiling_opens = bottom > HORIZON - 1 ? std::max(VIEW_HEIGHT - top, HORIZON) : HORIZON;
-    return std::min(floor_opens, ceiling_opens);
+    // Floor row y and its mirror 449 - y are both covered for y from `from`
+    // up to `to`. A wall stripe is centred on the horizon, so that starts at
+    // the horizon or above; a stripe that left the horizon rows open would
+    // open at the horizon.
+    const int32_t from = std::max(stripe.draw_start, VIEW_HEIGHT - stripe.draw_end);
+    const int32_t to = std::min(stripe.draw_end, VIEW_HEIGHT - stripe.draw_start);
+    return from <= HORIZON && to > HORIZON ? to : HORIZON;
 }
 
 void find_open_rows(const WallPlan *walls, OpenRows &open) {
