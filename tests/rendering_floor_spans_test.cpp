@@ -173,6 +173,54 @@ INSTANTIATE_TEST_SUITE_P(Textures, FloorWithWalls,
                              return name;
                          });
 
+// ---- The shading instructions ----
+
+// The baseline's shading and the one chosen for this processor (byte
+// permutes where it has them) against the reference floor, over random poses
+// and floor textures that take each path: one image for all, two floor
+// images and a ceiling of its own; and with the walls of the start level
+// cast from the pose, against each other.
+TEST(FloorShadings, BaselineAndTheProcessorsOwnAreTheReferenceFloor) {
+    const Image one = render_scenes::make_texture(64, 64, 51);
+    const Image odd = render_scenes::make_texture(16, 8, 52);
+    const Image even = render_scenes::make_texture(16, 8, 53);
+    const Image ceiling = render_scenes::make_texture(4, 8, 54);
+    const FloorTextures sets[] = {{{&one, &one}, &one}, {{&odd, &even}, &ceiling}, {{&odd, &even}, &odd}};
+    render_scenes::Scene scene;
+    std::mt19937 random(20261225);
+    std::uniform_real_distribution<double> on_map(-3.0, 33.0);
+    std::uniform_real_distribution<float> angle(-3.2f, 3.2f);
+    std::uniform_real_distribution<double> plane_length(0.1, 2.0);
+    for (int i = 0; i < 30; ++i) {
+        Player player = render_scenes::camera({on_map(random), on_map(random)}, angle(random));
+        player.camera_plane = player.camera_plane * plane_length(random);
+        std::vector<double> z_buffer(VIEW_WIDTH, DEPTH_RESET);
+        WallPlan walls;
+        cast_walls(player, scene.world.map, scene.assets, z_buffer.data(), walls);
+        for (const FloorTextures &set : sets) {
+            const std::string what = "pose " + std::to_string(i) + ", floor " + std::to_string(set.floor[0]->width) +
+                                     " x " + std::to_string(set.floor[0]->height);
+            const reference::WorldTextures floor_lookup = [&](int32_t index) { return set.floor[index == 1 ? 1 : 0]; };
+            const reference::WorldTextures ceiling_lookup = [&](int32_t) { return set.ceiling; };
+            std::vector<Colour> expected(VIEW_PIXELS, SENTINEL);
+            reference::raycast_floors(player, floor_lookup, ceiling_lookup, expected.data());
+            for (const FloorShading shading : {FloorShading::BASELINE, best_floor_shading()}) {
+                std::vector<Colour> whole(VIEW_PIXELS, SENTINEL);
+                raycast_floors(player, set, whole.data(), nullptr, shading);
+                EXPECT_TRUE(render_scenes::same_pixels(expected, whole)) << what;
+            }
+            std::vector<Colour> baseline(VIEW_PIXELS, SENTINEL);
+            raycast_floors(player, set, baseline.data(), &walls, FloorShading::BASELINE);
+            std::vector<Colour> best(VIEW_PIXELS, SENTINEL);
+            raycast_floors(player, set, best.data(), &walls, best_floor_shading());
+            EXPECT_TRUE(render_scenes::same_pixels(baseline, best)) << what << ", with the walls";
+        }
+    }
+    for (const Image &image : {one, odd, even, ceiling}) {
+        UnloadImage(image);
+    }
+}
+
 // ---- Whole frames ----
 
 void expect_frame_of_reference(render_scenes::Scene &scene, const std::string &what) {

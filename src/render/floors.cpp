@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace gc {
 
 namespace {
@@ -320,8 +324,57 @@ RowCodes row_codes(double start, double step, int size_log2, int32_t from, int32
     return row;
 }
 
+#if defined(__x86_64__)
+// Sixteen pixels at a time, straight from the codes of the two axes: their
+// texel indices, the texels gathered, and every byte put through the fog
+// table by two byte permutes of 128 entries each (AVX-512 VBMI), the table's
+// upper half picked by the byte's top bit. The lanes past the end are masked
+// off and never read. Answers what the baseline's indices and shade_pixels do.
+using U32x16 = uint32_t __attribute__((vector_size(64)));
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) U32x16 sixteen_codes(const RowCodes &codes, int32_t x,
+                                                                            __mmask16 lanes) {
+    if (codes.constant) {
+        return U32x16{} + codes.codes[0];
+    }
+    return reinterpret_cast<U32x16>(_mm512_maskz_loadu_epi32(lanes, codes.codes + x));
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void
+shade_by_permutes(const FastFloor &fast, const FogTable &fog, const RowCodes &codes_x, const RowCodes &codes_y,
+                  int32_t from, int32_t end, Colour *line) {
+    const __m512i table0 = _mm512_loadu_si512(fog.level);
+    const __m512i table1 = _mm512_loadu_si512(fog.level + 64);
+    const __m512i table2 = _mm512_loadu_si512(fog.level + 128);
+    const __m512i table3 = _mm512_loadu_si512(fog.level + 192);
+    const uint32_t mask_x = (uint32_t{1} << fast.width_log2) - 1;
+    const uint32_t mask_y = (uint32_t{1} << fast.height_log2) - 1;
+    const bool one_texture = fast.texels[0] == fast.texels[1];
+    for (int32_t x = from; x < end; x += 16) {
+        const __mmask16 lanes = end - x >= 16 ? __mmask16{0xffff} : static_cast<__mmask16>((1U << (end - x)) - 1);
+        const U32x16 cx = sixteen_codes(codes_x, x, lanes);
+        const U32x16 cy = sixteen_codes(codes_y, x, lanes);
+        const __m512i index = reinterpret_cast<__m512i>(((cy & mask_y) << fast.width_log2) | (cx & mask_x));
+        __m512i texels;
+        if (one_texture) {
+            texels = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), lanes, index, fast.texels[0], 4);
+        } else {
+            const U32x16 parity = ((cx >> fast.width_log2) | (cy >> fast.height_log2)) & 1;
+            const __mmask16 odd =
+                _mm512_mask_test_epi32_mask(lanes, reinterpret_cast<__m512i>(parity), _mm512_set1_epi32(1));
+            texels = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), odd, index, fast.texels[0], 4);
+            texels = _mm512_mask_i32gather_epi32(texels, lanes & ~odd, index, fast.texels[1], 4);
+        }
+        const __m512i low = _mm512_permutex2var_epi8(table0, texels, table1);
+        const __m512i high = _mm512_permutex2var_epi8(table2, texels, table3);
+        const __m512i shaded = _mm512_mask_blend_epi8(_mm512_movepi8_mask(texels), low, high);
+        _mm512_mask_storeu_epi32(line + x, lanes, shaded);
+    }
+}
+#endif
+
 void sample_fast_floor_row(const FloorRow &row, const OpenRuns &runs, const FastFloor &fast, const TextureView &ceiling,
-                           const FogTable &fog, Vec2 floor_pos, Vec2 floor_step) {
+                           const FogTable &fog, Vec2 floor_pos, Vec2 floor_step, FloorShading shading) {
     // The open pixels lie from `from` up to `end`, both multiples of 4.
     const int32_t from = runs.start[0] & ~3;
     const int32_t end = (runs.end[runs.count - 1] + 3) & ~3;
@@ -336,6 +389,13 @@ void sample_fast_floor_row(const FloorRow &row, const OpenRuns &runs, const Fast
     Colour line[LINE_LENGTH];
     if (row.floor_white) {
         fill_runs(row.floor, runs, OPAQUE_WHITE);
+#if defined(__x86_64__)
+    } else if (shading == FloorShading::BYTE_PERMUTES) {
+        for (int i = 0; i < runs.count; ++i) {
+            shade_by_permutes(fast, fog, codes_x, codes_y, runs.start[i], runs.end[i], line);
+        }
+        copy_runs(row.floor, line, runs);
+#endif
     } else {
         // Texel indices four at a time, then the texels one by one; with a
         // single floor texture the cell parity does not matter.
@@ -405,7 +465,20 @@ void raycast_floors(const Player &player, const Assets &assets, const WallPlan &
     raycast_floors(player, world_floor_textures(assets), pixels, &walls);
 }
 
-void raycast_floors(const Player &player, const FloorTextures &textures, Colour *pixels, const WallPlan *walls) {
+FloorShading best_floor_shading() {
+#if defined(__x86_64__)
+    static const bool permutes =
+        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
+    return permutes ? FloorShading::BYTE_PERMUTES : FloorShading::BASELINE;
+#else
+    return FloorShading::BASELINE;
+#endif
+}
+
+void raycast_floors(const Player &player, const FloorTextures &textures, Colour *pixels, const WallPlan *walls,
+                    FloorShading requested) {
+    // Byte permutes only where the processor has them.
+    const FloorShading shading = best_floor_shading() == FloorShading::BASELINE ? FloorShading::BASELINE : requested;
     const TextureView floors[2] = {view_of(*textures.floor[0]), view_of(*textures.floor[1])};
     const TextureView ceiling = view_of(*textures.ceiling);
     const bool all_usable = floors[0].texels != nullptr && floors[1].texels != nullptr && ceiling.texels != nullptr;
@@ -455,7 +528,7 @@ void raycast_floors(const Player &player, const FloorTextures &textures, Colour 
         if (!row_within_limit(floor_pos.x, floor_step.x) || !row_within_limit(floor_pos.y, floor_step.y)) {
             sample_floor_row<true>(row, open, floors, ceiling, fog, floor_pos, floor_step);
         } else if (fast_usable) {
-            sample_fast_floor_row(row, runs, fast, ceiling, fog, floor_pos, floor_step);
+            sample_fast_floor_row(row, runs, fast, ceiling, fog, floor_pos, floor_step, shading);
         } else {
             sample_floor_row<false>(row, open, floors, ceiling, fog, floor_pos, floor_step);
         }

@@ -31,11 +31,20 @@ struct FloorTextures {
     const Image *ceiling;
 };
 
+// The instructions the floor pass shades with: the build's baseline, or
+// AVX-512's byte permutes, which the processor is asked for at run time. Both
+// draw the same picture.
+enum class FloorShading { BASELINE, BYTE_PERMUTES };
+
+// BYTE_PERMUTES where the processor has them, else BASELINE.
+FloorShading best_floor_shading();
+
 // raycast_floors with its textures given; the game's pass uses world
 // textures 0 and 1 for the floor and world texture 0 for the ceiling. With
-// `walls`, the rows their stripes write in full are left unshaded.
+// `walls`, the rows their stripes write in full are left unshaded. Byte
+// permutes are used only where the processor has them.
 void raycast_floors(const Player &player, const FloorTextures &textures, Colour *pixels,
-                    const WallPlan *walls = nullptr);
+                    const WallPlan *walls = nullptr, FloorShading shading = best_floor_shading());
 
 // Which floor texture floors cell (x, y): 1 when both coordinates are even
 // (negative ones included), else 0.
