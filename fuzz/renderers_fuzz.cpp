@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
             const gc::FloorTextures textures{{&floor_images[0], &floor_images[1]}, &floor_images[2]};
             gc::raycast_floors(player, textures, pixels.data());
         } else {
-            gc::raycast_floors(player, map.data(), assets, pixels.data());
+            gc::raycast_floors(player, assets, pixels.data());
         }
     }
     if ((passes & 2) != 0) {

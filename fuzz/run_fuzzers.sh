@@ -3,9 +3,11 @@
 # temporary copy of its seed corpus (fuzz/corpus/<target>), so a run never
 # grows the repository. Prints one line per target with its executions; a
 # crash, a sanitizer report, a failed property or a hang fails the run and
-# leaves the input in <build dir>/fuzz/findings. A missing binary or an empty
-# corpus stops the run before any fuzzer starts; an interrupted run (Ctrl-C,
-# SIGTERM) ends the fuzzers it started.
+# leaves the input in <build dir>/fuzz/findings. The targets are those the
+# build lists in <build dir>/fuzz/targets.txt (fuzz/CMakeLists.txt writes it).
+# A missing list or binary, an empty corpus or a corpus of no listed target
+# stops the run before any fuzzer starts; an interrupted run (Ctrl-C, SIGTERM)
+# ends the fuzzers it started.
 #
 #   fuzz/run_fuzzers.sh BUILD_DIR [SECONDS_PER_TARGET]    (default 25)
 set -euo pipefail
@@ -13,7 +15,12 @@ set -euo pipefail
 build=${1:?usage: run_fuzzers.sh BUILD_DIR [SECONDS_PER_TARGET]}
 seconds=${2:-25}
 here=$(cd "$(dirname "$0")" && pwd)
-targets=(cast_ray_fuzz collisions_fuzz renderers_fuzz occupied_cells_fuzz room_grid_fuzz image_file_fuzz demo_parser_fuzz)
+list="$build/fuzz/targets.txt"
+if [ ! -s "$list" ]; then
+  echo "fuzz: $list is missing or empty: configure the fuzz preset first" >&2
+  exit 1
+fi
+mapfile -t targets <"$list"
 # The asset store warns on stderr for every bad image: the target's own stderr
 # is closed (libFuzzer and the sanitizers keep theirs).
 declare -A target_options=([image_file_fuzz]=-close_fd_mask=2)
@@ -28,6 +35,14 @@ for t in "${targets[@]}"; do
   fi
   if [ -z "$(ls -A "$here/corpus/$t" 2>/dev/null)" ]; then
     echo "fuzz: the seed corpus $here/corpus/$t is missing or empty" >&2
+    problems=$((problems + 1))
+  fi
+done
+# A seed corpus that no listed target reads is a target the build has lost.
+for dir in "$here/corpus"/*/; do
+  name=$(basename "$dir")
+  if ! printf '%s\n' "${targets[@]}" | grep -qxF "$name"; then
+    echo "fuzz: the seed corpus $here/corpus/$name belongs to no target in $list" >&2
     problems=$((problems + 1))
   fi
 done

@@ -92,7 +92,7 @@ std::vector<std::string> play_through() {
                 }
             }
             raylib_double::clear_call_log();
-            const std::string printed = stdout_of([&] { play_frame(game, out, tex); });
+            const std::string printed = stdout_of([&] { play_frame(game, out, tex, nullptr); });
             log.push_back("frame " + std::to_string(frame++));
             log.insert(log.end(), raylib_double::call_log().begin(), raylib_double::call_log().end());
             for (const std::string &line : lines_of(printed)) {

@@ -143,10 +143,6 @@ TEST(VectorHelpers, RotateByHalfPi) {
     EXPECT_EQ(r.y, 1.0);
 }
 
-TEST(VectorHelpers, LerpOneScalarForAllComponents) {
-    EXPECT_EQ(lerp(Vec2{0.0, 10.0}, Vec2{10.0, 20.0}, 0.25), (Vec2{2.5, 12.5}));
-}
-
 TEST(Narrowing, TruncatesAndFloorsSaturatingAtTheIntRange) {
     constexpr int MAX = std::numeric_limits<int>::max();
     constexpr int MIN = std::numeric_limits<int>::min();

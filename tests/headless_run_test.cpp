@@ -4,8 +4,9 @@
 // armed, far outside the map, and the keys held in changing patterns. A full
 // render costs about fifty simulation steps, so rendering every frame would
 // stretch the run from about a minute to about an hour. The state must stay
-// sane and bounded all along, and every line printed must be one of the
-// game's.
+// sane and bounded all along, every frame lent the picture must render the
+// view, and every line printed must be a shot's, a miss for a shot fired
+// from beyond the caster's reach.
 #include "game/frame.h"
 #include "game/game.h"
 #include "game/input.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -88,41 +90,48 @@ TEST(HeadlessRun, MillionFramesFarOutsideTheMapStaySaneAndBounded) {
     FrameOutput output;
 
     const uint64_t frames = frame_count();
-    uint64_t shots = 0;
-    uint64_t renders = 0;
+    // For each shot in turn, whether it was fired from beyond the caster's reach.
+    std::vector<bool> shot_from_afar;
     uint64_t renders_far_away = 0;
-    testing::internal::CaptureStdout();
-    for (uint64_t frame = 1; frame <= frames; ++frame) {
-        const bool render = frame % RENDER_EVERY == 0;
-        const FrameInput input = input_of(frame);
-        if (render) {
-            picture.swap(game.pixels);
-        }
-        run_frame(game, output, [&](const Colour *, const DrawList &) { return input; });
-        if (render) {
-            picture.swap(game.pixels);
-        }
-        shots += input.pressed.space ? 1 : 0;
-        if (render) {
-            ++renders;
-            // More than 51 cells away no ray reaches the grid within the
-            // caster's step limit: no wall anywhere in the view.
-            if (distance_outside_map(player.pos) > 60.0) {
-                ++renders_far_away;
-                for (const double depth : game.z_buffer) {
-                    ASSERT_EQ(depth, DEPTH_RESET) << "frame " << frame;
-                }
+    // GoogleTest prints a failure where it happens, here into the captured
+    // output, which is therefore shown when the run fails.
+    const std::string out = stdout_of([&] {
+        for (uint64_t frame = 1; frame <= frames; ++frame) {
+            const bool render = frame % RENDER_EVERY == 0;
+            const FrameInput input = input_of(frame);
+            if (render) {
+                picture.swap(game.pixels);
+                // No frame leaves a negative depth, so one left here is a view
+                // the frame did not render.
+                std::fill(game.z_buffer.begin(), game.z_buffer.end(), -1.0);
             }
-            ASSERT_EQ(game.sprites.size(), entities.size()) << "frame " << frame;
+            if (input.pressed.space) {
+                shot_from_afar.push_back(distance_outside_map(player.pos) > 60.0);
+            }
+            run_frame(game, output, [&](const Colour *, const DrawList &) { return input; });
+            if (render) {
+                picture.swap(game.pixels);
+                // More than 51 cells away no ray reaches the grid within the
+                // caster's step limit: no wall anywhere in the view.
+                const bool far_away = distance_outside_map(player.pos) > 60.0;
+                renders_far_away += far_away ? 1 : 0;
+                for (const double depth : game.z_buffer) {
+                    ASSERT_GE(depth, 0.0) << "frame " << frame;
+                    if (far_away) {
+                        ASSERT_EQ(depth, DEPTH_RESET) << "frame " << frame;
+                    }
+                }
+                ASSERT_EQ(game.sprites.size(), entities.size()) << "frame " << frame;
+            }
+            ASSERT_TRUE(std::isfinite(player.pos.x) && std::isfinite(player.pos.y)) << "frame " << frame;
+            ASSERT_TRUE(std::isfinite(player.dir)) << "frame " << frame;
+            ASSERT_LE(world.occupied_cells.size(), 13u) << "frame " << frame;
+            for (const uint64_t index : world.occupied_cells) {
+                ASSERT_LT(index, static_cast<uint64_t>(MAP_CELLS)) << "frame " << frame;
+            }
         }
-        ASSERT_TRUE(std::isfinite(player.pos.x) && std::isfinite(player.pos.y)) << "frame " << frame;
-        ASSERT_TRUE(std::isfinite(player.dir)) << "frame " << frame;
-        ASSERT_LE(world.occupied_cells.size(), 13u) << "frame " << frame;
-        for (const uint64_t index : world.occupied_cells) {
-            ASSERT_LT(index, static_cast<uint64_t>(MAP_CELLS)) << "frame " << frame;
-        }
-    }
-    const std::string out = testing::internal::GetCapturedStdout();
+    });
+    ASSERT_FALSE(HasFatalFailure()) << out;
 
     EXPECT_EQ(time, frames);
     EXPECT_GT(distance_outside_map(player.pos), 60.0) << "the player came back to the map";
@@ -131,15 +140,19 @@ TEST(HeadlessRun, MillionFramesFarOutsideTheMapStaySaneAndBounded) {
     // A million small turns: the camera plane keeps its length.
     EXPECT_NEAR(length(player.camera_plane), 0.66, 1e-9);
     EXPECT_LE(world.occupied_cells.capacity(), 64u);
-    EXPECT_EQ(renders, frames / RENDER_EVERY);
-    EXPECT_GT(renders_far_away, renders * 9 / 10);
+    EXPECT_GT(renders_far_away, frames / RENDER_EVERY * 9 / 10);
 
     const std::vector<std::string> lines = lines_of(out);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         ASSERT_TRUE(lines[i] == "Raycast hits" || lines[i] == "Raycast MISSES") << "line " << i + 1 << ": " << lines[i];
     }
-    EXPECT_EQ(lines.size(), shots) << "one line per shot";
-    EXPECT_GT(shots, frames / PATTERN_FRAMES - 1);
+    ASSERT_EQ(lines.size(), shot_from_afar.size()) << "one line per shot";
+    // The hit scan casts as far as the walls are drawn: beyond that nothing is hit.
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (shot_from_afar[i]) {
+            EXPECT_EQ(lines[i], "Raycast MISSES") << "shot " << i + 1;
+        }
+    }
     UnloadImage(game.assets.missing);
 }
 

@@ -1,7 +1,14 @@
 #include "core/records.h"
+
+#include "core/assets.h"
 #include "game/level.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <string_view>
+#include <vector>
 
 namespace gc {
 namespace {
@@ -50,21 +57,27 @@ TEST(Records, GetSpriteRefreshesOnlyPosition) {
     add_level_entities(entities);
     Entity &e = entities[1];
     e.sprite.player_dist = 4.25;
+    e.sprite.z = -1.5;
     e.pos = {8.5, 9.5};
+    const Sprite before = e.sprite;
     Sprite *s = e.get_sprite();
     EXPECT_EQ(s, &e.sprite);
     EXPECT_EQ(s->pos, (Vec2{8.5, 9.5}));
-    EXPECT_EQ(s->texture_index, 3u);
-    EXPECT_EQ(s->z, 0.0);
-    EXPECT_EQ(s->uv_scale_division, (Vec2{0.5, 1.0}));
-    EXPECT_EQ(s->player_dist, 4.25);
+    EXPECT_EQ(s->texture_index, before.texture_index);
+    EXPECT_EQ(s->z, before.z);
+    EXPECT_EQ(s->uv_scale_division, before.uv_scale_division);
+    EXPECT_EQ(s->player_dist, before.player_dist);
 }
 
 TEST(Records, WeaponsHaveNoAltfireAndCarryPaths) {
     EXPECT_FALSE(has_altfire(NONE));
     EXPECT_FALSE(has_altfire(PISTOL));
-    EXPECT_STREQ(sprite_path(NONE), "assets/missing.png");
-    EXPECT_STREQ(sprite_path(PISTOL), "assets/weapons/pistol.png");
+    // No gun, or one the game does not know, shows the image every failed
+    // lookup falls back to; the pistol has an image of its own.
+    EXPECT_STREQ(sprite_path(NONE), MISSING_IMAGE_PATH);
+    EXPECT_STREQ(sprite_path(static_cast<Weapon>(7)), MISSING_IMAGE_PATH);
+    EXPECT_STRNE(sprite_path(PISTOL), MISSING_IMAGE_PATH);
+    EXPECT_EQ(std::string_view(sprite_path(PISTOL)).substr(0, 7), "assets/");
 }
 
 TEST(Level, WallsAreRowZeroDiagonalAndOneCell) {
@@ -83,28 +96,50 @@ TEST(Level, WallsAreRowZeroDiagonalAndOneCell) {
     EXPECT_EQ(map[151], 3);
 }
 
-TEST(Level, StartValues) {
-    const Player p = start_player();
-    EXPECT_EQ(p.pos, (Vec2{3.0, 6.0}));
-    EXPECT_EQ(p.camera_plane, (Vec2{0.0, 0.66}));
-    EXPECT_EQ(p.dir, 3.1415927f);
-    EXPECT_EQ(p.dir_vel, 0.0f);
-    EXPECT_EQ(p.gun, NONE);
-    EXPECT_EQ(p.body.scale, (Vec2{0.2, 0.2}));
+// The map cell under `p`, or -1 off the map.
+MapCell cell_under(const std::vector<MapCell> &map, Vec2 p) {
+    const int x = static_cast<int>(std::floor(p.x));
+    const int y = static_cast<int>(std::floor(p.y));
+    return x >= 0 && x < MAP_WIDTH && y >= 0 && y < MAP_HEIGHT ? map[y * MAP_WIDTH + x] : -1;
+}
 
+std::vector<MapCell> level_map() {
+    std::vector<MapCell> map(MAP_CELLS, 0);
+    build_level_walls(map.data());
+    return map;
+}
+
+TEST(Level, ThePlayerStartsUnarmedAtRestClearOfTheWalls) {
+    const std::vector<MapCell> map = level_map();
+    const Player p = start_player();
+    const Rect hitbox = p.centred_hitbox();
+    for (const RectCorner corner : {TOP_LEFT, TOP_RIGHT, BOTTOM_LEFT, BOTTOM_RIGHT}) {
+        EXPECT_EQ(cell_under(map, hitbox.corner(corner)), 0) << "corner " << corner;
+    }
+    // Looking along -x, with a camera plane across the view: one along it
+    // would project nothing.
+    EXPECT_EQ(p.dir, std::numbers::pi_v<float>);
+    EXPECT_NEAR(dot(angle_to_cart(p.dir), p.camera_plane), 0.0, 1e-6);
+    EXPECT_GT(length(p.camera_plane), 0.0);
+    EXPECT_EQ(p.dir_vel, 0.0f);
+    EXPECT_EQ(p.body.vel, (Vec2{0.0, 0.0}));
+    EXPECT_EQ(p.gun, NONE);
+}
+
+TEST(Level, EntitiesStartOnOpenCellsAndThePickupOutOfReach) {
+    const std::vector<MapCell> map = level_map();
+    const Player player = start_player();
     EntityList entities;
     add_level_entities(entities);
     ASSERT_EQ(entities.size(), 2u);
     EXPECT_EQ(entities[0].type, INDESTRUCTIBLE_DECORATION);
-    EXPECT_EQ(entities[0].pos, (Vec2{2.0, 3.0}));
-    EXPECT_EQ(entities[0].sprite.texture_index, 2u);
     EXPECT_EQ(entities[1].type, PICKUP);
-    EXPECT_EQ(entities[1].pos, (Vec2{5.0, 7.0}));
-    EXPECT_EQ(entities[1].sprite.uv_scale_division, (Vec2{0.5, 1.0}));
     for (const Entity &e : entities) {
-        EXPECT_EQ(e.body.scale, (Vec2{1.0, 1.0}));
+        EXPECT_EQ(cell_under(map, e.pos), 0) << "entity of type " << e.type;
         EXPECT_FALSE(e.dead);
     }
+    // Else the first frame would hand the player the pistol.
+    EXPECT_FALSE(entities[1].body.centred_box(entities[1].pos).contains_rect(player.centred_hitbox()));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "game/level.h"
 #include "pixel_compare.h"
 #include "reference_renderer.h"
+#include "render_pass_frame.h"
 #include "render_scenes.h"
 
 #include <gtest/gtest.h>
@@ -20,8 +21,6 @@
 
 namespace gc {
 namespace {
-
-constexpr Colour SENTINEL{1, 2, 3, 4};
 
 // ---- The integer stepping from a later point ----
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -140,17 +141,26 @@ TEST(RoomHelpers, RandomiseReplacesTheWholeCellWithRandModSixteen) {
     }
 }
 
+// Each of the 16 masks, 0 included, from the first seed whose first draw it
+// is, in a cell of its own: the generator writes it unchanged, none skipped,
+// redrawn or remapped.
 TEST(RoomHelpers, RandomiseCanDrawEveryMask) {
-    std::srand(1);
-    Grid grid{};
-    unsigned seen = 0;
-    for (int draw = 0; draw < 1000; ++draw) {
-        randomise_grid_pos(grid.data(), 0, 0);
-        ASSERT_GE(cell_at(grid, 0, 0), 0);
-        ASSERT_LT(cell_at(grid, 0, 0), 16);
-        seen |= 1u << cell_at(grid, 0, 0);
+    std::array<unsigned, 16> seed_of{};
+    int found = 0;
+    for (unsigned seed = 1; seed <= 10000 && found < 16; ++seed) {
+        unsigned &slot = seed_of[static_cast<std::size_t>(first_draw(seed))];
+        found += slot == 0 ? 1 : 0;
+        slot = slot == 0 ? seed : slot;
     }
-    EXPECT_EQ(seen, 0xFFFFu);
+    ASSERT_EQ(found, 16) << "some mask is the first draw of no seed up to 10000";
+    for (int mask = 0; mask < 16; ++mask) {
+        const unsigned seed = seed_of[static_cast<std::size_t>(mask)];
+        Grid grid{};
+        grid.fill(-1);
+        std::srand(seed);
+        randomise_grid_pos(grid.data(), mask % GRID_WIDTH, mask / GRID_WIDTH);
+        EXPECT_EQ(cell_at(grid, mask % GRID_WIDTH, mask / GRID_WIDTH), mask) << "seed " << seed;
+    }
 }
 
 TEST(RoomHelpersDeathTest, OutOfGridPositionsAreBrokenInvariants) {

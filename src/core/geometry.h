@@ -82,8 +82,4 @@ Vec2 normalize(Vec2 v);
 // Rotation in the sense of angle_to_cart, cos and sin in double precision.
 Vec2 rotate(Vec2 v, double angle);
 
-// a + (b - a) * t with one scalar for every component; works for Vec2 and the
-// renderers' four-float colours alike.
-template <class V, class S> constexpr V lerp(V a, V b, S t) { return a + (b - a) * t; }
-
 } // namespace gc

@@ -7,7 +7,7 @@ namespace gc {
 
 namespace {
 
-constexpr unsigned STEP_LIMIT = 50;
+constexpr unsigned MAX_STEPS = 51;
 constexpr double DISTANCE_LIMIT = 45.0;
 
 bool is_wall(const MapCell *map, int32_t x, int32_t y) {
@@ -73,7 +73,7 @@ RaycastHit cast_ray(const MapCell *map, Vec2 og, Vec2 dir) {
         // The wall test comes before the limits, so a wall entered on the last
         // allowed step or beyond the distance limit still counts.
         depth += 1;
-        if (depth > STEP_LIMIT || dist > DISTANCE_LIMIT) {
+        if (depth >= MAX_STEPS || dist > DISTANCE_LIMIT) {
             break;
         }
     }

@@ -1,8 +1,9 @@
 // The records every subsystem passes around: the level map and the World that
-// holds it, bodies, sprites, entities, the player, the weapon kinds, the
-// growable lists, and the three globals of the game. Positions, directions and
-// velocities are doubles (Vec2); rectangles are floats; the player's view
-// angle and turning speed are floats. All records are plain values.
+// holds it (with its hit scan), bodies, sprites, entities, the player, the
+// weapon kinds, the growable lists, and the three globals of the game.
+// Positions, directions and velocities are doubles (Vec2); rectangles are
+// floats; the player's view angle and turning speed are floats. All records
+// are plain values.
 #pragma once
 
 #include "core/geometry.h"

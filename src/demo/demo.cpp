@@ -17,11 +17,6 @@ constexpr std::string_view FIELD_NAMES = "FRAMES FRAME_TIME HELD PRESSED";
 constexpr std::size_t FIELD_COUNT = 4;
 constexpr std::size_t READ_CHUNK = 64 * 1024;
 
-struct KeyName {
-    std::string_view name;
-    bool *flag;
-};
-
 // Bytes that would not print (a NUL, an escape sequence, half a UTF-8
 // character) are spelt out, so an error about them is readable on a terminal;
 // so is the backslash, so that an escape is never ambiguous.
@@ -66,13 +61,22 @@ bool parse_frame_time(std::string_view field, float &frame_time) {
         value >= FLOAT_ROUNDING_LIMIT) {
         return false;
     }
-    frame_time = static_cast<float>(value);
+    // The decimal rounded to a double and then to a float misses the nearest
+    // float where the double lands on the midpoint of two floats: of all the
+    // floats' shortest forms, 0x1.5c87fap-84's does. So the float is read
+    // from the text itself; what that refuses (a value that rounds to 0 or
+    // just past the largest float) is the narrowed double.
+    float nearest = 0.0f;
+    const auto [float_end, float_status] =
+        std::from_chars(field.data(), field.data() + field.size(), nearest, std::chars_format::general);
+    frame_time = float_status == std::errc{} ? nearest : static_cast<float>(value);
     return true;
 }
 
-// A comma list of names from `keys`, or '-' for none. Answers an empty string
-// or what was wrong.
-std::string parse_keys(std::string_view field, const KeyName *keys, std::size_t key_count) {
+// A comma list of the `names` of `keys`, or '-' for none. Answers an empty
+// string or what was wrong.
+template <class Keys, std::size_t N>
+std::string parse_keys(std::string_view field, const KeyName<Keys> (&names)[N], Keys &keys) {
     if (field == "-") {
         return {};
     }
@@ -83,19 +87,19 @@ std::string parse_keys(std::string_view field, const KeyName *keys, std::size_t 
         if (name.empty()) {
             return "an empty key in " + quoted(field);
         }
-        const KeyName *key = nullptr;
-        for (std::size_t i = 0; i < key_count; ++i) {
-            if (keys[i].name == name) {
-                key = &keys[i];
+        const KeyName<Keys> *key = nullptr;
+        for (const KeyName<Keys> &candidate : names) {
+            if (candidate.name == name) {
+                key = &candidate;
             }
         }
         if (key == nullptr) {
             return "unknown key " + quoted(name);
         }
-        if (*key->flag) {
+        if (keys.*key->key) {
             return quoted(name) + " twice";
         }
-        *key->flag = true;
+        keys.*key->key = true;
         if (comma == std::string_view::npos) {
             return {};
         }
@@ -157,17 +161,11 @@ struct LineParser {
             return fail("expected FRAME_TIME to be a decimal number of seconds from 0 to the largest float, got " +
                         quoted(fields[1]));
         }
-        const KeyName held[] = {{"W", &step.held.w},
-                                {"S", &step.held.s},
-                                {"A", &step.held.a},
-                                {"D", &step.held.d},
-                                {"LALT", &step.held.left_alt}};
-        const std::string held_wrong = parse_keys(fields[2], held, std::size(held));
+        const std::string held_wrong = parse_keys(fields[2], HELD_KEY_NAMES, step.held);
         if (!held_wrong.empty()) {
             return fail("expected HELD to be '-' or a comma list of W, S, A, D, LALT, got " + held_wrong);
         }
-        const KeyName pressed[] = {{"SPACE", &step.pressed.space}, {"RALT", &step.pressed.right_alt}};
-        const std::string pressed_wrong = parse_keys(fields[3], pressed, std::size(pressed));
+        const std::string pressed_wrong = parse_keys(fields[3], PRESSED_KEY_NAMES, step.pressed);
         if (!pressed_wrong.empty()) {
             return fail("expected PRESSED to be '-' or a comma list of SPACE, RALT, got " + pressed_wrong);
         }

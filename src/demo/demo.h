@@ -22,6 +22,7 @@
 // that is empty or cannot be read; bytes that do not print show as \xNN.
 #pragma once
 
+#include "game/demo_format.h"
 #include "game/input.h"
 
 #include <cstdint>
@@ -30,9 +31,6 @@
 #include <vector>
 
 namespace gc {
-
-inline constexpr uint32_t MAX_STEP_FRAMES = 1000000000;
-inline constexpr std::size_t MAX_LINE_LENGTH = 256;
 
 struct DemoStep {
     uint32_t frames;

@@ -1,7 +1,8 @@
-// The 2-D drawing the simulation and the minimap ask for, as data: rectangles
-// and lines in window pixels, in the order they were asked for. main hands
-// each list to raylib's DrawRectangle / DrawLine at the point in the frame
-// where it belongs; tests and the demo player read it instead.
+// The 2-D drawing the minimap and the collision resolver's obstacles ask for,
+// as data: rectangles and lines in window pixels, in the order they were
+// asked for. The raylib edge (platform/window.cpp) hands each list to
+// DrawRectangle / DrawLine at the point in the frame where it belongs; tests
+// and the demo player read it instead.
 #pragma once
 
 #include "core/records.h"

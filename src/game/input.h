@@ -1,8 +1,9 @@
 // One frame's input as data: the keys held and pressed and the frame time,
-// read by main once per frame after drawing has ended and handed down to the
-// simulation. Nothing below main reads the keyboard or the clock, so a frame
-// is a function of the game's state and this record, which is what lets a
-// recorded demo replay a game exactly.
+// read by the raylib edge (platform/window.cpp) once per frame after drawing
+// has ended and handed down to the simulation. Nothing below the edge reads
+// the keyboard or the frame time (the frame reads a clock only to time its
+// passes, when asked to), so a frame is a function of the game's state and
+// this record, which is what lets a recorded demo replay a game exactly.
 #pragma once
 
 namespace gc {

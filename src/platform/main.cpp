@@ -1,9 +1,12 @@
 // gridcaster: start-up, the frame loop and shutdown. With window.cpp, the
-// only code that talks to raylib's window, keyboard and clock.
+// only code that talks to raylib's window, keyboard and clock. The game takes
+// no arguments; with GRIDCASTER_RECORD=FILE in the environment it records the
+// game being played into FILE as a demo (platform/recording.h).
 #include "core/assets.h"
 #include "core/diagnostics.h"
 #include "game/frame.h"
 #include "game/game.h"
+#include "platform/recording.h"
 #include "platform/window.h"
 #include "render/rendering.h"
 #include "room_gen/room_generation.h"
@@ -11,12 +14,17 @@
 #include <raylib.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
+
+constexpr int EXIT_UNRECORDABLE = 2;
 
 // Standard output may be a pipe whose reader has gone (`| head`): a failed
 // write is ignored like any other, instead of the signal ending the game. A
@@ -40,6 +48,21 @@ void guard_standard_streams() {
 
 int main() {
     guard_standard_streams();
+    // The destination is tried first, as a command line would be read: a
+    // refusal is the program's only output and nothing else has started.
+    gc::Recording recording;
+    const char *record_path = std::getenv("GRIDCASTER_RECORD");
+    const bool recorded = record_path != nullptr && *record_path != '\0';
+    std::string error;
+    if (recorded && !gc::open_recording(record_path, recording, error)) {
+        std::fprintf(stderr, "gridcaster: %s\n", error.c_str());
+        return EXIT_UNRECORDABLE;
+    }
+    // The file size limit (ulimit -f) cuts a write short as a full disk does,
+    // instead of its signal ending the game.
+    if (recorded) {
+        std::signal(SIGXFSZ, SIG_IGN);
+    }
     gc::room_gen::generate_rooms();
     SetTraceLogCallback(gc::log_to_stderr);
     InitWindow(gc::WINDOW_WIDTH, gc::WINDOW_HEIGHT, "hello from tovik");
@@ -58,7 +81,7 @@ int main() {
     if (started) {
         gc::FrameOutput out;
         while (!WindowShouldClose()) {
-            gc::play_frame(game, out, tex);
+            gc::play_frame(game, out, tex, recorded ? &recording : nullptr);
         }
     }
 
@@ -68,5 +91,6 @@ int main() {
     UnloadImage(render_img);
     UnloadTexture(tex);
     CloseWindow();
+    gc::close_recording(recording);
     return started ? 0 : -1;
 }

@@ -3,6 +3,9 @@
 #include "game/minimap.h"
 #include "render/rendering.h"
 
+#include <cstdio>
+#include <string>
+
 namespace gc {
 
 static_assert(KEY_CODE_W == KEY_W && KEY_CODE_S == KEY_S && KEY_CODE_A == KEY_A && KEY_CODE_D == KEY_D);
@@ -55,10 +58,18 @@ void present_frame(Texture tex, const Colour *pixels, const DrawList &minimap) {
     EndDrawing();
 }
 
-void play_frame(Game &game, FrameOutput &out, Texture tex) {
-    run_frame(game, out, [tex](const Colour *view, const DrawList &minimap) {
+void play_frame(Game &game, FrameOutput &out, Texture tex, Recording *recording) {
+    run_frame(game, out, [tex, recording](const Colour *view, const DrawList &minimap) {
         present_frame(tex, view, minimap);
-        return read_frame_input();
+        const FrameInput input = read_frame_input();
+        // Written before the simulation runs: a frame that crashes the game
+        // is in the file, and replaying the file crashes the same way.
+        std::string error;
+        if (recording != nullptr && !record_frame(*recording, input, error)) {
+            std::fprintf(stderr, "gridcaster: %s; the game plays on, the recording keeps its first %llu frames\n",
+                         error.c_str(), static_cast<unsigned long long>(recording->frames));
+        }
+        return input;
     });
     for (const Rect &obstacle : out.obstacles) {
         issue_draw_command(obstacle_rectangle(obstacle));

@@ -8,6 +8,7 @@
 #include "game/frame.h"
 #include "game/game.h"
 #include "game/input.h"
+#include "platform/recording.h"
 
 #include <raylib.h>
 
@@ -27,8 +28,10 @@ void issue_draw_list(const DrawList &list);
 // set.
 void present_frame(Texture tex, const Colour *pixels, const DrawList &minimap);
 // One frame of the program: the view, presented; the input, read after
-// drawing has ended; the simulation; then the collision resolver's
-// obstacles, drawn outside the drawing pass.
-void play_frame(Game &game, FrameOutput &out, Texture tex);
+// drawing has ended and appended to `recording` unless that is null; the
+// simulation; then the collision resolver's obstacles, drawn outside the
+// drawing pass. A failed write of the recording is one warning on standard
+// error, and the game plays on.
+void play_frame(Game &game, FrameOutput &out, Texture tex, Recording *recording);
 
 } // namespace gc

@@ -457,7 +457,7 @@ FloorTextures world_floor_textures(const Assets &assets) {
 
 } // namespace
 
-void raycast_floors(const Player &player, const MapCell *, const Assets &assets, Colour *pixels) {
+void raycast_floors(const Player &player, const Assets &assets, Colour *pixels) {
     raycast_floors(player, world_floor_textures(assets), pixels);
 }
 

@@ -65,10 +65,10 @@ struct WallPlan {
 bool writes_every_row(const WallStripe &stripe);
 
 // Textured, fogged floor and ceiling with the white horizon band; writes every
-// pixel except those whose texture has no pixels. The map is not read: the
-// floor plane is endless. The ceiling samples the floor's texel position,
+// pixel except those whose texture has no pixels. The floor plane is endless,
+// so the map plays no part. The ceiling samples the floor's texel position,
 // masked again by the ceiling texture's own size.
-void raycast_floors(const Player &player, const MapCell *map, const Assets &assets, Colour *pixels);
+void raycast_floors(const Player &player, const Assets &assets, Colour *pixels);
 // The same picture wherever the walls of `walls` leave a pixel: the rows a
 // stripe writes in full are left unshaded (they may keep any colour), for
 // draw_walls to write.

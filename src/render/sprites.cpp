@@ -62,122 +62,175 @@ int64_t scaled_quotient(int64_t offset, int32_t texture_size, int64_t extent) {
     return product / extent / FIXED_POINT;
 }
 
-void draw_sprite(const Sprite &sprite, const Player &player, Vec2 player_dir, double inverse_determinant,
-                 const TextureView &tex, Colour *pixels, const double *z_buffer) {
+// Where a sprite lands on the view: its depth along the view direction, its
+// shift down the screen, its size, its left edge and the rows and columns it
+// may cover (ends exclusive).
+struct SpriteBox {
+    double depth;
+    int64_t z_move;
+    int64_t height;
+    int64_t width;
+    int64_t left;
+    int64_t start_y;
+    int64_t end_y;
+    int64_t start_x;
+    int64_t end_x;
+};
+
+// False when the sprite is on or behind the camera plane or covers no pixel.
+bool project_sprite(const Sprite &sprite, const Player &player, Vec2 player_dir, double inverse_determinant,
+                    SpriteBox &box) {
     const Vec2 rel_pos = sprite.pos - player.pos;
     const Vec2 plane = player.camera_plane;
     const Vec2 transform{inverse_determinant * (player_dir.y * rel_pos.x - player_dir.x * rel_pos.y),
                          inverse_determinant * (-plane.y * rel_pos.x + plane.x * rel_pos.y)};
-    if (transform.y == 0.0) {
-        return;
+    if (!(transform.y > 0)) {
+        return false;
     }
+    box.depth = transform.y;
     // A shift or centre beyond the int range is far off the view either way.
-    const int64_t z_move = truncate_saturated(sprite.z / transform.y);
-    const int64_t sprite_screen_x = truncate_saturated(HALF_WIDTH * (1 + transform.x / transform.y));
-    const int64_t sprite_height = sprite_extent(transform.y, sprite.uv_scale_division.y);
-    const int64_t sprite_width = sprite_extent(transform.y, sprite.uv_scale_division.x);
+    box.z_move = truncate_saturated(sprite.z / transform.y);
+    const int64_t screen_x = truncate_saturated(HALF_WIDTH * (1 + transform.x / transform.y));
+    box.height = sprite_extent(transform.y, sprite.uv_scale_division.y);
+    box.width = sprite_extent(transform.y, sprite.uv_scale_division.x);
 
-    const int64_t top = -sprite_height / 2 + HORIZON + z_move;
-    const int64_t draw_start_y = top < 0 ? 0 : top;
-    const int64_t bottom = sprite_height / 2 + HORIZON + z_move;
-    const int64_t draw_end_y = bottom >= VIEW_HEIGHT ? LAST_ROW : bottom;
-    const int64_t left = -sprite_width / 2 + sprite_screen_x;
-    const int64_t draw_start_x = left < 0 ? 0 : left;
-    const int64_t right = sprite_width / 2 + sprite_screen_x;
-    const int64_t draw_end_x = right >= VIEW_WIDTH ? LAST_COLUMN : right;
-    if (tex.texels == nullptr || !(transform.y > 0) || draw_start_y >= draw_end_y || draw_start_x >= draw_end_x) {
-        return;
-    }
+    const int64_t top = -box.height / 2 + HORIZON + box.z_move;
+    box.start_y = top < 0 ? 0 : top;
+    const int64_t bottom = box.height / 2 + HORIZON + box.z_move;
+    box.end_y = bottom >= VIEW_HEIGHT ? LAST_ROW : bottom;
+    box.left = -box.width / 2 + screen_x;
+    box.start_x = box.left < 0 ? 0 : box.left;
+    const int64_t right = box.width / 2 + screen_x;
+    box.end_x = right >= VIEW_WIDTH ? LAST_COLUMN : right;
+    return box.start_y < box.end_y && box.start_x < box.end_x;
+}
 
-    // Texel rows depend only on the screen row and columns only on the
-    // stripe, so each is worked out once per sprite.
-    const int64_t count = texel_count(tex);
-    int64_t row_start[VIEW_HEIGHT];
-    for (int64_t y = draw_start_y; y < draw_end_y; ++y) {
-        const int64_t d = (y - z_move) * FIXED_POINT - HORIZON * FIXED_POINT + sprite_height * (FIXED_POINT / 2);
-        const int64_t tex_y = scaled_quotient(d, tex.height, sprite_height);
+// Texel rows depend only on the screen row, so each row's start in the
+// texture is worked out once per sprite: row_start[y] for the box's rows.
+void texel_rows(const SpriteBox &box, const TextureView &tex, int64_t *row_start) {
+    for (int64_t y = box.start_y; y < box.end_y; ++y) {
+        const int64_t d = (y - box.z_move) * FIXED_POINT - HORIZON * FIXED_POINT + box.height * (FIXED_POINT / 2);
+        const int64_t tex_y = scaled_quotient(d, tex.height, box.height);
         row_start[y] = tex_y == NOT_DRAWN ? NOT_DRAWN : tex_y * tex.width;
     }
+}
 
-    // The sprite's columns, first to last drawn. Texel columns never
-    // decrease from left to right, so neighbouring columns showing the same
-    // one form runs; run_of names each column's, run 0 standing for the
-    // columns not drawn (behind the wall there).
-    int64_t run_texel[VIEW_WIDTH + 1];
-    int32_t run_of_stripe[VIEW_WIDTH];
-    int32_t runs = 0;
-    int64_t first = draw_end_x;
-    int64_t last = draw_start_x - 1;
-    for (int64_t stripe = draw_start_x; stripe < draw_end_x; ++stripe) {
-        const int64_t tex_x = stripe > 0 && stripe < VIEW_WIDTH && transform.y < z_buffer[stripe]
-                                  ? scaled_quotient(FIXED_POINT * (stripe - left), tex.width, sprite_width)
+// The sprite's drawn columns, first to last. Texel columns never decrease
+// from left to right, so neighbouring columns showing the same one form
+// runs: texel[r] is run r's texel column for r in 1..count, run_of[x] names
+// column x's run, run 0 standing for the columns not drawn.
+struct ColumnRuns {
+    int64_t texel[VIEW_WIDTH + 1];
+    int32_t run_of[VIEW_WIDTH];
+    int32_t count;
+    int64_t first;
+    int64_t last;
+};
+
+void column_runs(const SpriteBox &box, const TextureView &tex, const double *z_buffer, ColumnRuns &runs) {
+    runs.count = 0;
+    runs.first = box.end_x;
+    runs.last = box.start_x - 1;
+    for (int64_t stripe = box.start_x; stripe < box.end_x; ++stripe) {
+        // Column 0 is left bare on purpose (> 0, not >= 0), as the end clamps
+        // leave column 799 and row 449: the game's picture has always had
+        // those gaps and the golden frames pin them. A column behind the wall
+        // there is not drawn either.
+        const int64_t tex_x = stripe > 0 && stripe < VIEW_WIDTH && box.depth < z_buffer[stripe]
+                                  ? scaled_quotient(FIXED_POINT * (stripe - box.left), tex.width, box.width)
                                   : NOT_DRAWN;
         if (tex_x == NOT_DRAWN) {
-            run_of_stripe[stripe] = 0;
+            runs.run_of[stripe] = 0;
             continue;
         }
-        if (runs == 0 || run_texel[runs] != tex_x) {
-            run_texel[++runs] = tex_x;
+        if (runs.count == 0 || runs.texel[runs.count] != tex_x) {
+            runs.texel[++runs.count] = tex_x;
         }
-        run_of_stripe[stripe] = runs;
-        first = std::min(first, stripe);
-        last = stripe;
+        runs.run_of[stripe] = runs.count;
+        runs.first = std::min(runs.first, stripe);
+        runs.last = stripe;
     }
-    if (runs == 0) {
+}
+
+// One texel row laid over the columns first..last: each column's shaded
+// texel and a mask of whether it covers the pixel (drawn column, texel
+// inside the image and not transparent).
+struct ShadedLine {
+    uint32_t shades[VIEW_WIDTH];
+    uint32_t covers[VIEW_WIDTH];
+};
+
+// Each run's texel is read and shaded once, however many columns show it.
+void shade_line(const ColumnRuns &runs, const TextureView &tex, const FogTable &fog, int64_t row_start,
+                ShadedLine &line) {
+    const int64_t count = texel_count(tex);
+    uint32_t run_shade[VIEW_WIDTH + 1];
+    uint32_t run_cover[VIEW_WIDTH + 1];
+    run_shade[0] = 0;
+    run_cover[0] = 0;
+    for (int32_t r = 1; r <= runs.count; ++r) {
+        const int64_t at = row_start + runs.texel[r];
+        const bool inside = at < count;
+        const Colour col = tex.texels[inside ? at : 0];
+        const Colour shade = fogged(fog, col);
+        std::memcpy(&run_shade[r], &shade, sizeof shade);
+        run_cover[r] = inside && col.a != 0 ? ~0U : 0U;
+    }
+    for (int64_t j = 0; j < runs.last + 1 - runs.first; ++j) {
+        line.shades[j] = run_shade[runs.run_of[runs.first + j]];
+        line.covers[j] = run_cover[runs.run_of[runs.first + j]];
+    }
+}
+
+// Lays the line over `width` pixels from `row`, four at a time without a
+// branch per pixel.
+void blend_line(const ShadedLine &line, int64_t width, Colour *row) {
+    int64_t j = 0;
+    for (; j + 4 <= width; j += 4) {
+        U32x4 old;
+        U32x4 shade;
+        U32x4 cover;
+        std::memcpy(&old, row + j, sizeof old);
+        std::memcpy(&shade, line.shades + j, sizeof shade);
+        std::memcpy(&cover, line.covers + j, sizeof cover);
+        const U32x4 blended = (shade & cover) | (old & ~cover);
+        std::memcpy(row + j, &blended, sizeof blended);
+    }
+    for (; j < width; ++j) {
+        if (line.covers[j] != 0) {
+            std::memcpy(row + j, line.shades + j, sizeof(Colour));
+        }
+    }
+}
+
+void draw_sprite(const Sprite &sprite, const Player &player, Vec2 player_dir, double inverse_determinant,
+                 const TextureView &tex, Colour *pixels, const double *z_buffer) {
+    SpriteBox box;
+    if (tex.texels == nullptr || !project_sprite(sprite, player, player_dir, inverse_determinant, box)) {
+        return;
+    }
+    int64_t row_start[VIEW_HEIGHT];
+    texel_rows(box, tex, row_start);
+    ColumnRuns runs;
+    column_runs(box, tex, z_buffer, runs);
+    if (runs.count == 0) {
         return;
     }
     FogTable fog;
     fill_fog_table(fog, fog_weight(sprite.player_dist));
     // A sprite nearer than its texture's scale shows every texel row on
-    // several screen rows. So the row of shaded texels, with a mask of the
-    // pixels it covers (drawn columns, texels inside the image and not
-    // transparent), is made once per texel row, each texel shaded once, and
-    // each screen row blends it in four pixels at a time, without a branch
-    // per pixel.
-    const int64_t width = last + 1 - first;
-    uint32_t shades[VIEW_WIDTH];
-    uint32_t covers[VIEW_WIDTH];
-    uint32_t run_shade[VIEW_WIDTH + 1];
-    uint32_t run_cover[VIEW_WIDTH + 1];
-    run_shade[0] = 0;
-    run_cover[0] = 0;
+    // several screen rows, so a texel row is shaded once for all of them.
+    ShadedLine line;
     int64_t line_row_start = NOT_DRAWN;
-    for (int64_t y = draw_start_y; y < draw_end_y; ++y) {
+    for (int64_t y = box.start_y; y < box.end_y; ++y) {
         if (row_start[y] == NOT_DRAWN) {
             continue;
         }
         if (row_start[y] != line_row_start) {
             line_row_start = row_start[y];
-            for (int32_t r = 1; r <= runs; ++r) {
-                const int64_t at = line_row_start + run_texel[r];
-                const bool inside = at < count;
-                const Colour col = tex.texels[inside ? at : 0];
-                const Colour shade = fogged(fog, col);
-                std::memcpy(&run_shade[r], &shade, sizeof shade);
-                run_cover[r] = inside && col.a != 0 ? ~0U : 0U;
-            }
-            for (int64_t j = 0; j < width; ++j) {
-                shades[j] = run_shade[run_of_stripe[first + j]];
-                covers[j] = run_cover[run_of_stripe[first + j]];
-            }
+            shade_line(runs, tex, fog, line_row_start, line);
         }
-        Colour *row = pixels + y * VIEW_WIDTH + first;
-        int64_t j = 0;
-        for (; j + 4 <= width; j += 4) {
-            U32x4 old;
-            U32x4 shade;
-            U32x4 cover;
-            std::memcpy(&old, row + j, sizeof old);
-            std::memcpy(&shade, shades + j, sizeof shade);
-            std::memcpy(&cover, covers + j, sizeof cover);
-            const U32x4 blended = (shade & cover) | (old & ~cover);
-            std::memcpy(row + j, &blended, sizeof blended);
-        }
-        for (; j < width; ++j) {
-            if (covers[j] != 0) {
-                std::memcpy(row + j, shades + j, sizeof(Colour));
-            }
-        }
+        blend_line(line, runs.last + 1 - runs.first, pixels + y * VIEW_WIDTH + runs.first);
     }
 }
 

@@ -219,6 +219,19 @@ e2e_hold_keys() {
     xdotool keyup "${reversed[@]}" || e2e_fail "xdotool could not release $*"
 }
 
+# KEY: holds KEY, stops the game for 3 s a moment into the hold and lets it
+# go on; its next frame lasts those 3 s. Then releases KEY and waits 0.5 s.
+e2e_hold_key_through_stall() {
+    xdotool keydown "$1" || e2e_fail "xdotool could not press $1"
+    sleep 0.15
+    kill -STOP "$E2E_GAME_PID"
+    sleep 3
+    kill -CONT "$E2E_GAME_PID"
+    sleep 0.5
+    xdotool keyup "$1" || e2e_fail "xdotool could not release $1"
+    sleep 0.5
+}
+
 e2e_image_path() { # FILE: relative names are in $E2E_DIR
     if [[ $1 = /* ]]; then echo "$1"; else echo "$E2E_DIR/$1"; fi
 }

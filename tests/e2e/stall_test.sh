@@ -9,14 +9,7 @@ e2e_init "$@"
 e2e_start_game
 e2e_wait_for_line "TODO: IMPLEMENT CHECKING ASSETS LOADED CORRECTLY"
 
-xdotool keydown s || e2e_fail "xdotool could not press s"
-sleep 0.15
-kill -STOP "$E2E_GAME_PID"
-sleep 3
-kill -CONT "$E2E_GAME_PID"
-sleep 0.5
-xdotool keyup s || e2e_fail "xdotool could not release s"
-sleep 0.5
+e2e_hold_key_through_stall s
 
 e2e_hold_keys 0.2 "$E2E_KEY_RIGHT_ALT"
 e2e_wait_region_colour 800 600 100 100 "24 24 24"

@@ -13,8 +13,6 @@ struct State {
     float frame_time = 1.0f / 60.0f;
     std::set<int> held;
     std::set<int> pressed;
-    std::vector<raylib_double::RectangleCall> rectangles;
-    std::vector<raylib_double::LineCall> lines;
     std::vector<std::string> call_log;
     std::optional<Image> next_image;
     std::vector<std::string> loaded_paths;
@@ -89,12 +87,6 @@ void release_key(int key) {
 void next_frame() { state().pressed.clear(); }
 const std::vector<std::string> &call_log() { return state().call_log; }
 void clear_call_log() { state().call_log.clear(); }
-const std::vector<RectangleCall> &rectangles() { return state().rectangles; }
-const std::vector<LineCall> &lines() { return state().lines; }
-void clear_drawing() {
-    state().rectangles.clear();
-    state().lines.clear();
-}
 void set_loaded_image(const Image &image) { state().next_image = copy_image(image); }
 const std::vector<std::string> &loaded_paths() { return state().loaded_paths; }
 int image_format_calls() { return state().image_format_calls; }
@@ -117,14 +109,12 @@ bool IsKeyDown(int key) { return state().held.count(key) != 0; }
 bool IsKeyPressed(int key) { return state().pressed.count(key) != 0; }
 
 void DrawRectangle(int x, int y, int width, int height, Color color) {
-    state().rectangles.push_back({x, y, width, height, color});
     std::ostringstream out;
     out << "DrawRectangle " << x << ' ' << y << ' ' << width << ' ' << height << ' ' << colour_text(color);
     log_call(out.str());
 }
 
 void DrawLine(int startPosX, int startPosY, int endPosX, int endPosY, Color color) {
-    state().lines.push_back({startPosX, startPosY, endPosX, endPosY, color});
     std::ostringstream out;
     out << "DrawLine " << startPosX << ' ' << startPosY << ' ' << endPosX << ' ' << endPosY << ' '
         << colour_text(color);

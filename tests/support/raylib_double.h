@@ -11,22 +11,6 @@
 
 namespace raylib_double {
 
-struct RectangleCall {
-    int x;
-    int y;
-    int width;
-    int height;
-    Color colour;
-};
-
-struct LineCall {
-    int start_x;
-    int start_y;
-    int end_x;
-    int end_y;
-    Color colour;
-};
-
 // Back to no keys, frame time 1/60 s, no recorded calls, no scripted image.
 void reset();
 
@@ -43,10 +27,6 @@ void next_frame();
 // DrawRectangle, DrawLine), one line of text each, in call order.
 const std::vector<std::string> &call_log();
 void clear_call_log();
-
-const std::vector<RectangleCall> &rectangles();
-const std::vector<LineCall> &lines();
-void clear_drawing();
 
 // The image LoadImage answers next (copied, so the caller may free its own);
 // without one it answers an empty image, as raylib does for a missing file.
