@@ -203,15 +203,15 @@ TEST(FloorShadings, BaselineAndTheProcessorsOwnAreTheReferenceFloor) {
             const reference::WorldTextures ceiling_lookup = [&](int32_t) { return set.ceiling; };
             std::vector<Colour> expected(VIEW_PIXELS, SENTINEL);
             reference::raycast_floors(player, floor_lookup, ceiling_lookup, expected.data());
-            for (const FloorShading shading : {FloorShading::BASELINE, best_floor_shading()}) {
+            for (const Instructions shading : {Instructions::BASELINE, best_instructions()}) {
                 std::vector<Colour> whole(VIEW_PIXELS, SENTINEL);
                 raycast_floors(player, set, whole.data(), nullptr, shading);
                 EXPECT_TRUE(render_scenes::same_pixels(expected, whole)) << what;
             }
             std::vector<Colour> baseline(VIEW_PIXELS, SENTINEL);
-            raycast_floors(player, set, baseline.data(), &walls, FloorShading::BASELINE);
+            raycast_floors(player, set, baseline.data(), &walls, Instructions::BASELINE);
             std::vector<Colour> best(VIEW_PIXELS, SENTINEL);
-            raycast_floors(player, set, best.data(), &walls, best_floor_shading());
+            raycast_floors(player, set, best.data(), &walls, best_instructions());
             EXPECT_TRUE(render_scenes::same_pixels(baseline, best)) << what << ", with the walls";
         }
     }
@@ -289,6 +289,32 @@ INSTANTIATE_TEST_SUITE_P(
                     MeetingCase{450.0 / 449.5, 448, "line height 449: ceiling row 0 is open, row 449 is floor"},
                     MeetingCase{1.0, 448, "line height 450: only floor row 449 is open"},
                     MeetingCase{0.2, 448, "up close: only floor row 449 is open"}));
+
+// Textured walls up close fill whole blocks of 16 columns with stripes of one
+// height, which are drawn a row of the block at a time; next to them, blocks
+// where the height changes, or the texture is taller than the stripe, are
+// drawn column by column. Texture sizes of a power of two, of none and one
+// texel high.
+TEST(FloorSpans, TexturedWallsUpCloseAreTheReferences) {
+    const struct {
+        int width;
+        int height;
+    } sizes[] = {{64, 64}, {16, 8}, {1, 1}, {5, 3}, {3, 7}, {8, 1024}};
+    const Player poses[] = {render_scenes::facing_wall_up_close(), render_scenes::camera({4.5, 5.9}, -1.3f),
+                            render_scenes::camera({1.5, 2.9}, 2.0f), render_scenes::camera({4.5, 5.3}, -1.5707964f)};
+    for (const auto &size : sizes) {
+        for (const Player &player : poses) {
+            render_scenes::Scene scene;
+            render_scenes::make_walls_textured(scene);
+            scene.entities.clear();
+            scene.player = player;
+            scene.set_texture(render_scenes::make_texture(size.width, size.height, 61));
+            expect_frame_of_reference(scene, std::to_string(size.width) + " x " + std::to_string(size.height) +
+                                                 " at (" + std::to_string(player.pos.x) + ", " +
+                                                 std::to_string(player.pos.y) + ")");
+        }
+    }
+}
 
 // Random poses in the start level with every wall textured or in the value-2
 // colour, so stripes of both kinds, of every height, slanted and next to

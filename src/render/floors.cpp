@@ -374,7 +374,7 @@ shade_by_permutes(const FastFloor &fast, const FogTable &fog, const RowCodes &co
 #endif
 
 void sample_fast_floor_row(const FloorRow &row, const OpenRuns &runs, const FastFloor &fast, const TextureView &ceiling,
-                           const FogTable &fog, Vec2 floor_pos, Vec2 floor_step, FloorShading shading) {
+                           const FogTable &fog, Vec2 floor_pos, Vec2 floor_step, Instructions shading) {
     // The open pixels lie from `from` up to `end`, both multiples of 4.
     const int32_t from = runs.start[0] & ~3;
     const int32_t end = (runs.end[runs.count - 1] + 3) & ~3;
@@ -390,7 +390,7 @@ void sample_fast_floor_row(const FloorRow &row, const OpenRuns &runs, const Fast
     if (row.floor_white) {
         fill_runs(row.floor, runs, OPAQUE_WHITE);
 #if defined(__x86_64__)
-    } else if (shading == FloorShading::BYTE_PERMUTES) {
+    } else if (shading == Instructions::AVX512) {
         for (int i = 0; i < runs.count; ++i) {
             shade_by_permutes(fast, fog, codes_x, codes_y, runs.start[i], runs.end[i], line);
         }
@@ -465,20 +465,9 @@ void raycast_floors(const Player &player, const Assets &assets, const WallPlan &
     raycast_floors(player, world_floor_textures(assets), pixels, &walls);
 }
 
-FloorShading best_floor_shading() {
-#if defined(__x86_64__)
-    static const bool permutes =
-        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
-    return permutes ? FloorShading::BYTE_PERMUTES : FloorShading::BASELINE;
-#else
-    return FloorShading::BASELINE;
-#endif
-}
-
 void raycast_floors(const Player &player, const FloorTextures &textures, Colour *pixels, const WallPlan *walls,
-                    FloorShading requested) {
-    // Byte permutes only where the processor has them.
-    const FloorShading shading = best_floor_shading() == FloorShading::BASELINE ? FloorShading::BASELINE : requested;
+                    Instructions requested) {
+    const Instructions shading = usable(requested);
     const TextureView floors[2] = {view_of(*textures.floor[0]), view_of(*textures.floor[1])};
     const TextureView ceiling = view_of(*textures.ceiling);
     const bool all_usable = floors[0].texels != nullptr && floors[1].texels != nullptr && ceiling.texels != nullptr;

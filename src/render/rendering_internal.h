@@ -31,20 +31,21 @@ struct FloorTextures {
     const Image *ceiling;
 };
 
-// The instructions the floor pass shades with: the build's baseline, or
-// AVX-512's byte permutes, which the processor is asked for at run time. Both
-// draw the same picture.
-enum class FloorShading { BASELINE, BYTE_PERMUTES };
+// The instructions the floor pass runs on: the build's baseline,
+// or AVX-512 (with its byte permutes), which the processor is asked for at
+// run time. Both draw the same picture.
+enum class Instructions { BASELINE, AVX512 };
 
-// BYTE_PERMUTES where the processor has them, else BASELINE.
-FloorShading best_floor_shading();
+// AVX512 where the processor has it, else BASELINE.
+Instructions best_instructions();
+// The instructions asked for where the processor has them, else BASELINE.
+Instructions usable(Instructions requested);
 
 // raycast_floors with its textures given; the game's pass uses world
 // textures 0 and 1 for the floor and world texture 0 for the ceiling. With
-// `walls`, the rows their stripes write in full are left unshaded. Byte
-// permutes are used only where the processor has them.
+// `walls`, the rows their stripes write in full are left unshaded.
 void raycast_floors(const Player &player, const FloorTextures &textures, Colour *pixels,
-                    const WallPlan *walls = nullptr, FloorShading shading = best_floor_shading());
+                    const WallPlan *walls = nullptr, Instructions instructions = best_instructions());
 
 // Which floor texture floors cell (x, y): 1 when both coordinates are even
 // (negative ones included), else 0.

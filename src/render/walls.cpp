@@ -122,6 +122,54 @@ void draw_textured_stripes(WallBlock &block, Colour *pixels, int first) {
     }
 }
 
+// Whether the 16 stripes of the block from `first` all step through the same
+// texel rows: textured with one texture, writing every row, over the same
+// rows with the same projected height. Then each texel row's 16 shades make
+// one line of the block, and every row of the block is one of those lines.
+// Walls up close are drawn so, except where the height changes.
+bool block_is_uniform(const WallPlan &walls, int first) {
+    const WallStripe &lead = walls.stripes[first];
+    if (!lead.textured || lead.texture.height > lead.draw_end - lead.draw_start) {
+        return false;
+    }
+    for (int c = 0; c < WALL_BLOCK; ++c) {
+        const WallStripe &stripe = walls.stripes[first + c];
+        if (!stripe.textured || !writes_every_row(stripe) || stripe.texture.texels != lead.texture.texels ||
+            stripe.texture.width != lead.texture.width || stripe.texture.height != lead.texture.height ||
+            stripe.draw_start != lead.draw_start || stripe.draw_end != lead.draw_end ||
+            stripe.line_height != lead.line_height) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A uniform block: the texel rows stepped once, as draw_textured_stripe does,
+// each texel row's line of 16 shades made once, and every row of the block
+// copied from its line straight into the frame, one cache line.
+void draw_uniform_block(const WallPlan &walls, int first, Colour *pixels) {
+    const WallStripe &lead = walls.stripes[first];
+    const int32_t height = lead.texture.height;
+    Colour lines[VIEW_HEIGHT][WALL_BLOCK];
+    for (int c = 0; c < WALL_BLOCK; ++c) {
+        const WallStripe &stripe = walls.stripes[first + c];
+        FogTable fog;
+        fill_fog_table(fog, fog_weight(stripe.perp_wall_dist));
+        for (int32_t v = 0; v < height; ++v) {
+            lines[v][c] = fogged(fog, stripe.texture.texels[int64_t{stripe.texture.width} * v + stripe.tex_x]);
+        }
+    }
+    const double step = 1.0 * height / lead.line_height;
+    const double start = (lead.draw_start - HORIZON + lead.line_height / 2) * step;
+    uint32_t tex_y[VIEW_HEIGHT];
+    stripe_texel_rows(lead, start, step, tex_y);
+    const uint32_t mask = static_cast<uint32_t>(height - 1);
+    Colour *row = pixels + lead.draw_start * VIEW_WIDTH + first;
+    for (int32_t k = 0; k < lead.draw_end - lead.draw_start; ++k, row += VIEW_WIDTH) {
+        std::memcpy(row, lines[tex_y[k] & mask], sizeof lines[0]);
+    }
+}
+
 // Casts the ray of one column, stores its depth, and sets up its stripe.
 WallStripe cast_stripe(const Player &player, const MapCell *map, const Assets &assets, Vec2 ray_dir, double &depth) {
     WallStripe stripe{};
@@ -190,6 +238,10 @@ void cast_walls(const Player &player, const MapCell *map, const Assets &assets, 
 void draw_walls(const WallPlan &walls, Colour *pixels) {
     WallBlock block;
     for (int first = 0; first < VIEW_WIDTH; first += WALL_BLOCK) {
+        if (block_is_uniform(walls, first)) {
+            draw_uniform_block(walls, first, pixels);
+            continue;
+        }
         block.textured_count = 0;
         int32_t top = VIEW_HEIGHT;
         int32_t bottom = 0;
