@@ -220,6 +220,51 @@ TEST(FloorShadings, BaselineAndTheProcessorsOwnAreTheReferenceFloor) {
     }
 }
 
+// The sprite pass on the baseline's instructions and on this processor's own
+// against the reference sprite pass, over the walls of random poses and thin
+// posts in front of them: the
+// fifty sprites, the level's two, and sprites up close, far off, shifted and
+// squeezed, with textures of several sizes.
+TEST(SpriteInstructions, BaselineAndTheProcessorsOwnAreTheReferenceSprites) {
+    std::mt19937 random(20261226);
+    std::uniform_real_distribution<double> offset(-1.5, 1.5);
+    std::uniform_real_distribution<float> turn(-0.6f, 0.6f);
+    const struct {
+        int width;
+        int height;
+    } sizes[] = {{64, 64}, {3, 5}, {1, 1}, {256, 8}};
+    for (int i = 0; i < 24; ++i) {
+        render_scenes::Scene scene;
+        render_scenes::add_fifty_sprites(scene);
+        scene.add_sprite({scene.player.pos.x - 0.3, scene.player.pos.y + 0.05}, 0, 30.0, {0.5, 2.0});
+        scene.add_sprite({scene.player.pos.x - 40.0, scene.player.pos.y}, 0, -5.0, {1.0, 1.0});
+        scene.player = render_scenes::turned(
+            render_scenes::camera({scene.player.pos.x + offset(random), scene.player.pos.y + offset(random)},
+                                  scene.player.dir),
+            turn(random));
+        const auto size = sizes[i % 4];
+        scene.set_texture(render_scenes::make_texture(size.width, size.height, 71 + i));
+        std::vector<Colour> background(VIEW_PIXELS);
+        std::vector<double> z_buffer(VIEW_WIDTH, DEPTH_RESET);
+        raycast_walls(scene.player, scene.world.map, scene.assets, background.data(), z_buffer.data());
+        // Thin posts close by, so sprites show between hidden columns.
+        for (int x = 0; x < VIEW_WIDTH; x += 37) {
+            std::fill(z_buffer.begin() + x, z_buffer.begin() + std::min(x + 1 + i % 5, VIEW_WIDTH), 0.5);
+        }
+        scene.rebuild_sprites();
+        std::vector<Colour> expected = background;
+        reference::render_sprites(scene.player, scene.sprites, scene.assets, expected.data(), z_buffer.data());
+        for (const Instructions instructions : {Instructions::BASELINE, best_instructions()}) {
+            scene.rebuild_sprites();
+            std::vector<Colour> actual = background;
+            render_sprites(scene.player, scene.sprites, scene.assets, actual.data(), z_buffer.data(), instructions);
+            EXPECT_TRUE(render_scenes::same_pixels(expected, actual))
+                << "scene " << i << ", " << size.width << " x " << size.height << ", "
+                << (instructions == Instructions::BASELINE ? "baseline" : "this processor's");
+        }
+    }
+}
+
 // ---- Whole frames ----
 
 void expect_frame_of_reference(render_scenes::Scene &scene, const std::string &what) {

@@ -31,7 +31,7 @@ struct FloorTextures {
     const Image *ceiling;
 };
 
-// The instructions the floor pass runs on: the build's baseline,
+// The instructions the floor and sprite passes run on: the build's baseline,
 // or AVX-512 (with its byte permutes), which the processor is asked for at
 // run time. Both draw the same picture.
 enum class Instructions { BASELINE, AVX512 };
@@ -40,6 +40,10 @@ enum class Instructions { BASELINE, AVX512 };
 Instructions best_instructions();
 // The instructions asked for where the processor has them, else BASELINE.
 Instructions usable(Instructions requested);
+
+// render_sprites on the instructions asked for.
+void render_sprites(const Player &player, SpriteList &sprites, const Assets &assets, Colour *pixels,
+                    const double *z_buffer, Instructions instructions);
 
 // raycast_floors with its textures given; the game's pass uses world
 // textures 0 and 1 for the floor and world texture 0 for the ceiling. With
