@@ -235,7 +235,28 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void shade_wide_line(cons
         const __mmask16 drawn = _mm512_mask_cmpge_epi32_mask(lanes, column, _mm512_setzero_si512());
         const __m512i at = _mm512_add_epi32(start, column);
         const __mmask16 inside = _mm512_mask_cmplt_epi32_mask(drawn, at, count);
-        const __m512i texels = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), inside, at, tex.texels, 4);
+        if (inside == 0) {
+            _mm512_storeu_si512(line.shades + j, _mm512_setzero_si512());
+            line.covers[j / 16] = 0;
+            continue;
+        }
+        // Texel columns rise from left to right, so sixteen neighbouring
+        // columns mostly show texels within sixteen of the first one: those
+        // are loaded in one go (the lanes past the texture masked off) and
+        // permuted into place; wider spans are gathered.
+        const int32_t first = texel_column[j + __builtin_ctz(inside)];
+        const int32_t last = texel_column[j + 31 - __builtin_clz(static_cast<uint32_t>(inside))];
+        __m512i texels;
+        if (last - first < 16) {
+            const int64_t base = row_start + first;
+            const int64_t available = texel_count(tex) - base;
+            const __mmask16 loaded =
+                available >= 16 ? __mmask16{0xffff} : static_cast<__mmask16>((1U << available) - 1);
+            const __m512i near = _mm512_maskz_loadu_epi32(loaded, tex.texels + base);
+            texels = _mm512_maskz_permutexvar_epi32(inside, _mm512_sub_epi32(column, _mm512_set1_epi32(first)), near);
+        } else {
+            texels = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), inside, at, tex.texels, 4);
+        }
         const __m512i low = _mm512_permutex2var_epi8(table0, texels, table1);
         const __m512i high = _mm512_permutex2var_epi8(table2, texels, table3);
         _mm512_storeu_si512(line.shades + j, _mm512_mask_blend_epi8(_mm512_movepi8_mask(texels), low, high));
