@@ -33,17 +33,22 @@ struct FromCase {
 
 class SteppedCodesFrom : public testing::TestWithParam<FromCase> {};
 
+// On the baseline's instructions and on this processor's own, against the
+// whole row stepped on the baseline's.
 TEST_P(SteppedCodesFrom, AreTheWholeRowsCodesFromTheFirstPointAskedFor) {
     const FromCase &c = GetParam();
     std::vector<uint32_t> whole(VIEW_WIDTH);
-    stepped_codes(c.start, c.step, c.size_log2, VIEW_WIDTH, whole.data());
-    for (const int first : {0, 1, 3, 4, 399, 400, 797, 799, 800}) {
-        constexpr uint32_t UNTOUCHED = 0xdeadbeefU;
-        std::vector<uint32_t> codes(VIEW_WIDTH, UNTOUCHED);
-        stepped_codes_from(c.start, c.step, c.size_log2, first, VIEW_WIDTH, codes.data());
-        for (int k = 0; k < VIEW_WIDTH; ++k) {
-            ASSERT_EQ(codes[k], k < first ? UNTOUCHED : whole[k])
-                << c.why << ": from point " << first << ", point " << k;
+    stepped_codes_from(c.start, c.step, c.size_log2, 0, VIEW_WIDTH, whole.data(), Instructions::BASELINE);
+    for (const Instructions instructions : {Instructions::BASELINE, best_instructions()}) {
+        for (const int first : {0, 1, 3, 4, 399, 400, 797, 799, 800}) {
+            constexpr uint32_t UNTOUCHED = 0xdeadbeefU;
+            std::vector<uint32_t> codes(VIEW_WIDTH, UNTOUCHED);
+            stepped_codes_from(c.start, c.step, c.size_log2, first, VIEW_WIDTH, codes.data(), instructions);
+            for (int k = 0; k < VIEW_WIDTH; ++k) {
+                ASSERT_EQ(codes[k], k < first ? UNTOUCHED : whole[k])
+                    << c.why << ": from point " << first << ", point " << k
+                    << (instructions == Instructions::BASELINE ? ", baseline" : ", this processor's");
+            }
         }
     }
 }

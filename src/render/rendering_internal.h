@@ -31,7 +31,7 @@ struct FloorTextures {
     const Image *ceiling;
 };
 
-// The instructions the floor and sprite passes run on: the build's baseline,
+// The instructions the floor and sprite passes and the integer stepping run on: the build's baseline,
 // or AVX-512 (with its byte permutes), which the processor is asked for at
 // run time. Both draw the same picture.
 enum class Instructions { BASELINE, AVX512 };
@@ -80,6 +80,7 @@ int size_log2_of(int32_t size);
 void stepped_codes(double start, double step, int size_log2, int count, uint32_t *codes);
 // The same codes for the points first <= k < count alone, into codes[k]; the
 // points before `first` are passed over in a few additions, not one each.
-void stepped_codes_from(double start, double step, int size_log2, int first, int count, uint32_t *codes);
+void stepped_codes_from(double start, double step, int size_log2, int first, int count, uint32_t *codes,
+                        Instructions instructions = best_instructions());
 
 } // namespace gc
