@@ -62,6 +62,23 @@ INSTANTIATE_TEST_SUITE_P(
                     FromCase{268435456.375, 1.5 * 0x1p-24, 3, "1.5 units of the last place: every step a tie"},
                     FromCase{7.25, 0.0, 5, "an axis the camera plane is square to"}));
 
+// ---- The fog table ----
+
+TEST(FogTableInstructions, BaselineAndTheProcessorsOwnFollowTheFormula) {
+    const float weights[] = {0.0f, -0.0f, 1e-40f, 0.05f, 0.5f, 0.99999994f, 1.0f, 1.5f, -0.25f, -1e30f, 3e38f};
+    for (const float t : weights) {
+        for (const Instructions instructions : {Instructions::BASELINE, best_instructions()}) {
+            FogTable table;
+            fill_fog_table(table, t, instructions);
+            for (int channel = 0; channel < 256; ++channel) {
+                ASSERT_EQ(table.level[channel], reference::shade_channel(static_cast<uint8_t>(channel), t))
+                    << "weight " << t << ", channel " << channel
+                    << (instructions == Instructions::BASELINE ? ", baseline" : ", this processor's");
+            }
+        }
+    }
+}
+
 // ---- The floor pass given walls ----
 
 // A wall stripe centred on the horizon as the wall pass makes it, for

@@ -1,10 +1,11 @@
 // What the render passes share beyond the public header, and the pieces of
-// them the tests reach on purpose: the view's derived constants, the floor
-// pass with its textures given, the floor
-// pass's cell parity, and the integer stepping of texture coordinates that
-// the floor and wall passes share (texel_codes.cpp).
+// them the tests reach on purpose: the view's derived constants, the choice
+// of instructions, the floor pass with its textures given, the floor pass's
+// cell parity, and the integer stepping of texture coordinates that the
+// floor and wall passes share (texel_codes.cpp).
 #pragma once
 
+#include "render/fog.h"
 #include "render/rendering.h"
 
 #include <cstdint>
@@ -31,15 +32,19 @@ struct FloorTextures {
     const Image *ceiling;
 };
 
-// The instructions the floor and sprite passes and the integer stepping run on: the build's baseline,
-// or AVX-512 (with its byte permutes), which the processor is asked for at
-// run time. Both draw the same picture.
+// The instructions the floor and sprite passes, the fog tables and the
+// integer stepping run on: the build's baseline, or AVX-512 (with its byte
+// permutes), which the processor is asked for at run time. Both draw the same
+// picture, and the tests compare them.
 enum class Instructions { BASELINE, AVX512 };
 
 // AVX512 where the processor has it, else BASELINE.
 Instructions best_instructions();
 // The instructions asked for where the processor has them, else BASELINE.
 Instructions usable(Instructions requested);
+
+// fill_fog_table on the instructions asked for.
+void fill_fog_table(FogTable &table, float t, Instructions instructions);
 
 // render_sprites on the instructions asked for.
 void render_sprites(const Player &player, SpriteList &sprites, const Assets &assets, Colour *pixels,
