@@ -387,14 +387,17 @@ void sample_fast_floor_row(const FloorRow &row, const OpenRuns &runs, const Fast
     // then copied out: single pixel stores into the frame, which does not fit
     // the cache, cost more than the rest of the work.
     Colour line[LINE_LENGTH];
+    // Where the ceiling's shades are when it copies the floor's.
+    const Colour *floor_shades = line;
     if (row.floor_white) {
         fill_runs(row.floor, runs, OPAQUE_WHITE);
 #if defined(__x86_64__)
     } else if (shading == Instructions::AVX512) {
+        // Masked stores write the open pixels straight into the row.
         for (int i = 0; i < runs.count; ++i) {
-            shade_by_permutes(fast, fog, codes_x, codes_y, runs.start[i], runs.end[i], line);
+            shade_by_permutes(fast, fog, codes_x, codes_y, runs.start[i], runs.end[i], row.floor);
         }
-        copy_runs(row.floor, line, runs);
+        floor_shades = row.floor;
 #endif
     } else {
         // Texel indices four at a time, then the texels one by one; with a
@@ -436,8 +439,9 @@ void sample_fast_floor_row(const FloorRow &row, const OpenRuns &runs, const Fast
                 line[x] = fogged(fog, ceiling.texels[at]);
             }
         }
+        floor_shades = line;
     }
-    copy_runs(row.ceiling, line, runs);
+    copy_runs(row.ceiling, floor_shades, runs);
 }
 
 } // namespace
