@@ -47,9 +47,23 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"a word for a frame",
                 {"a.demo", "--png", "d", "--frames", "one"},
                 "--frames expects a comma list of frame numbers, got 'one'"},
-        BadLine{"a negative frame",
+        BadLine{"a negative frame looks like an option",
                 {"a.demo", "--png", "d", "--frames", "-1"},
-                "--frames expects a comma list of frame numbers, got '-1'"},
+                "--frames needs a value, got '-1', which looks like an option (write ./-1 for a path)"},
+        BadLine{"an option where a value belongs is no directory",
+                {"a.demo", "--png", "--timedemo"},
+                "--png needs a value, got '--timedemo', which looks like an option (write ./--timedemo for a path)"},
+        BadLine{"an empty value after '='", {"a.demo", "--png="}, "--png needs a value, got an empty one"},
+        BadLine{"an empty value as the next argument",
+                {"a.demo", "--draw-lists", ""},
+                "--draw-lists needs a value, got an empty one"},
+        BadLine{"'=' gives no value to a flag",
+                {"a.demo", "--timedemo=yes"},
+                "--timedemo takes no value, got '--timedemo=yes'"},
+        BadLine{"an unknown option with a value", {"a.demo", "--fps=60"}, "unknown option '--fps'"},
+        BadLine{"'=' belongs to long options alone", {"a.demo", "-h=1"}, "unknown option '-h=1'"},
+        BadLine{"after '--' still one demo", {"--", "a.demo", "b.demo"}, "one demo at a time: 'a.demo' and 'b.demo'"},
+        BadLine{"'--' alone is no demo", {"--"}, "no demo given"},
         BadLine{"an empty entry in the list",
                 {"a.demo", "--png", "d", "--frames", "1,,2"},
                 "--frames expects a comma list of frame numbers, got '1,,2'"},
@@ -91,13 +105,48 @@ TEST(CommandLine, TakesEveryOptionInAnyOrder) {
     EXPECT_FALSE(options.help);
 }
 
+TEST(CommandLine, TakesAValueAfterAnEqualsSign) {
+    DemoOptions options;
+    std::string error;
+    ASSERT_TRUE(parse({"--png=views", "--draw-lists=a=b", "--every=60", "a.demo"}, options, error)) << error;
+    EXPECT_EQ(options.png_dir, "views");
+    EXPECT_EQ(options.draw_lists_dir, "a=b") << "only the first '=' splits";
+    EXPECT_EQ(options.every, 60u);
+    ASSERT_TRUE(parse({"a.demo", "--png", "d", "--frames=0,5"}, options, error)) << error;
+    EXPECT_EQ(options.frames, (std::vector<uint64_t>{0, 5}));
+}
+
+TEST(CommandLine, AfterTwoDashesEverythingIsTheDemo) {
+    struct Row {
+        std::vector<const char *> args;
+        const char *demo;
+    };
+    for (const Row &row : {Row{{"--timedemo", "--", "--png"}, "--png"}, Row{{"--", "-h"}, "-h"},
+                           Row{{"--", "--"}, "--"}, Row{{"-"}, "-"}}) {
+        DemoOptions options;
+        std::string error;
+        ASSERT_TRUE(parse(row.args, options, error)) << error;
+        EXPECT_EQ(options.demo_path, row.demo);
+        EXPECT_FALSE(options.help);
+        EXPECT_TRUE(options.png_dir.empty());
+    }
+}
+
+TEST(CommandLine, VersionNeedsNoDemo) {
+    DemoOptions options;
+    std::string error;
+    ASSERT_TRUE(parse({"--version"}, options, error)) << error;
+    EXPECT_TRUE(options.version);
+    EXPECT_FALSE(options.help);
+}
+
 TEST(CommandLine, TheDemoAloneAsksForNothingElse) {
     DemoOptions options;
     std::string error;
     ASSERT_TRUE(parse({"a.demo"}, options, error)) << error;
     EXPECT_EQ(options.demo_path, "a.demo");
     EXPECT_TRUE(options.png_dir.empty() && options.draw_lists_dir.empty() && options.frames.empty());
-    EXPECT_FALSE(options.timedemo || options.help);
+    EXPECT_FALSE(options.timedemo || options.help || options.version);
 }
 
 TEST(CommandLine, HelpNeedsNoDemoAndSkipsTheChecksOfTheWholeLine) {

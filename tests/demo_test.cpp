@@ -75,6 +75,15 @@ TEST_P(BadDemo, IsRefusedWithTheExpectedError) {
 }
 
 const std::string LONG_COMMENT(MAX_LINE_LENGTH - 15, 'x');
+// 82 two-byte characters and 83 one-byte ones: "1 0 - - #" and these make a
+// line of 174 characters in exactly 256 bytes.
+const std::string UTF8_COMMENT = [] {
+    std::string comment;
+    for (int i = 0; i < 82; ++i) {
+        comment += "\xc3\xa9";
+    }
+    return comment + std::string(83, 'x');
+}();
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadDemo,
@@ -161,9 +170,24 @@ INSTANTIATE_TEST_SUITE_P(
                 "t.demo:1: expected FRAME_TIME to be a decimal number of seconds from 0 to the largest float, got "
                 "'0\\x0d'"},
         BadCase{"line one above the limit, even if a comment", "1 0 - - #" + LONG_COMMENT + "xxxxxxx\n",
-                "t.demo:1: expected a line of at most 256 characters, got a longer one"},
+                "t.demo:1: expected a line of at most 256 bytes, got a longer one"},
+        BadCase{"the limit counts bytes: 256 characters of UTF-8 are more", "1 0 - - #" + UTF8_COMMENT + "\xc3\xa9\n",
+                "t.demo:1: expected a line of at most 256 bytes, got a longer one"},
+        BadCase{"a byte-order mark only before the first line",
+                "1 0 - -\n\xef\xbb\xbf"
+                "1 0 - -\n",
+                "t.demo:2: expected FRAMES to be a whole number from 1 to 1000000000, got '\\xef\\xbb\\xbf1'"},
+        BadCase{"a byte-order mark is skipped once",
+                "\xef\xbb\xbf\xef\xbb\xbf"
+                "1 0 - -\n",
+                "t.demo:1: expected FRAMES to be a whole number from 1 to 1000000000, got '\\xef\\xbb\\xbf1'"},
+        BadCase{"a byte-order mark does not lengthen a later line",
+                "\xef\xbb\xbf"
+                "1 0 - -\n\xef\xbb\xbf" +
+                    std::string(254, '#') + "\n",
+                "t.demo:2: expected a line of at most 256 bytes, got a longer one"},
         BadCase{"over-long last line without a newline", "1 0 - -\n" + std::string(300, '#'),
-                "t.demo:2: expected a line of at most 256 characters, got a longer one"}),
+                "t.demo:2: expected a line of at most 256 bytes, got a longer one"}),
     case_name<BadCase>);
 
 struct GoodCase {
@@ -253,11 +277,31 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"at the limit before its CRLF",
                  "1 0 - - #" + LONG_COMMENT + "xxxxxx\r\n",
                  {{1, 0.0f, NO_HELD, NO_PRESSED, 1}}},
-        GoodCase{"negative zero is not below 0", "1 -0 - -\n", {{1, -0.0f, NO_HELD, NO_PRESSED, 1}}}),
+        GoodCase{"negative zero is not below 0", "1 -0 - -\n", {{1, -0.0f, NO_HELD, NO_PRESSED, 1}}},
+        GoodCase{
+            "below the double range too: still the float 0", "1 1e-400 - -\n", {{1, 0.0f, NO_HELD, NO_PRESSED, 1}}},
+        GoodCase{"the smallest double, then below its half",
+                 "1 4.9e-324 - -\n1 2e-324 - -\n",
+                 {{1, 0.0f, NO_HELD, NO_PRESSED, 1}, {1, 0.0f, NO_HELD, NO_PRESSED, 2}}},
+        GoodCase{"the smallest float, and what rounds up to it",
+                 "1 1.4e-45 - -\n1 1e-45 - -\n",
+                 {{1, FLT_TRUE_MIN, NO_HELD, NO_PRESSED, 1}, {1, FLT_TRUE_MIN, NO_HELD, NO_PRESSED, 2}}},
+        GoodCase{"a line at the limit in bytes, with UTF-8 text in its comment",
+                 "1 0 - - #" + UTF8_COMMENT + "\n",
+                 {{1, 0.0f, NO_HELD, NO_PRESSED, 1}}},
+        GoodCase{"a byte-order mark before the first line, which may then fill the limit",
+                 "\xef\xbb\xbf"
+                 "1 0 - - #" +
+                     LONG_COMMENT + "xxxxxx\n2 0 W -\n",
+                 {{1, 0.0f, NO_HELD, NO_PRESSED, 1}, {2, 0.0f, {true, false, false, false, false}, NO_PRESSED, 2}}},
+        GoodCase{"a byte-order mark before a comment line",
+                 "\xef\xbb\xbf# tour\n1 0 - -\n",
+                 {{1, 0.0f, NO_HELD, NO_PRESSED, 2}}}),
     case_name<GoodCase>);
 
 TEST(DemoLineLimit, TheLimitCountsTheLineWithoutItsEnd) {
     EXPECT_EQ(("1 0 - - #" + LONG_COMMENT + "xxxxxx").size(), MAX_LINE_LENGTH);
+    EXPECT_EQ(("1 0 - - #" + UTF8_COMMENT).size(), MAX_LINE_LENGTH);
 }
 
 TEST(DemoFile, AMissingFileNamesTheFileAndTheReason) {
@@ -281,7 +325,7 @@ TEST(DemoFile, AnEndlessFileStopsAtItsFirstLine) {
     Demo demo;
     std::string error;
     EXPECT_FALSE(read_demo_file("/dev/zero", demo, error));
-    EXPECT_EQ(error, "/dev/zero:1: expected a line of at most 256 characters, got a longer one");
+    EXPECT_EQ(error, "/dev/zero:1: expected a line of at most 256 bytes, got a longer one");
 }
 
 // The reader takes the file in chunks; lines that straddle a chunk boundary,

@@ -1,10 +1,30 @@
 #include "core/diagnostics.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace gc {
+
+const char *program_name() { return program_invocation_short_name; }
+
+void reserve_standard_descriptors(int stdout_flags) {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) == -1) {
+            // The lowest free number is fd itself, as the lower ones are open.
+            const int opened = open("/dev/null", fd == STDOUT_FILENO  ? stdout_flags
+                                                 : fd == STDIN_FILENO ? O_RDONLY
+                                                                      : O_WRONLY);
+            if (opened != fd && opened != -1) {
+                close(opened);
+            }
+        }
+    }
+}
 
 void say_line(const char *format, ...) {
     va_list args;
@@ -22,7 +42,7 @@ void log_to_stderr(int, const char *text, va_list args) {
 
 void fatal_error(const char *file, const char *function, int line, const char *what) {
     std::fflush(stdout);
-    std::fprintf(stderr, "gridcaster: fatal: %s (%s, %s, line %d)\n", what, file, function, line);
+    std::fprintf(stderr, "%s: fatal: %s (%s, %s, line %d)\n", program_name(), what, file, function, line);
     std::abort();
 }
 

@@ -13,6 +13,16 @@
 
 namespace gc {
 
+// The name the program was started by, without its directory, which begins
+// each of its messages on standard error.
+const char *program_name();
+
+// Opens /dev/null on each standard descriptor that is closed, so that no file
+// the program opens later takes its number and receives its lines. Standard
+// output gets `stdout_flags`: O_WRONLY to swallow what is written, O_RDONLY to
+// make every write fail as it would on the closed descriptor.
+void reserve_standard_descriptors(int stdout_flags);
+
 // printf-style; appends the newline and flushes.
 [[gnu::format(printf, 1, 2)]] void say_line(const char *format, ...);
 

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -16,6 +17,8 @@ namespace {
 constexpr std::string_view FIELD_NAMES = "FRAMES FRAME_TIME HELD PRESSED";
 constexpr std::size_t FIELD_COUNT = 4;
 constexpr std::size_t READ_CHUNK = 64 * 1024;
+// Some editors begin a UTF-8 file with one; it is no part of the first line.
+constexpr std::string_view BYTE_ORDER_MARK = "\xef\xbb\xbf";
 
 // Bytes that would not print (a NUL, an escape sequence, half a UTF-8
 // character) are spelt out, so an error about them is readable on a terminal;
@@ -57,8 +60,16 @@ bool parse_frame_time(std::string_view field, float &frame_time) {
     double value = 0.0;
     const auto [end, status] =
         std::from_chars(field.data(), field.data() + field.size(), value, std::chars_format::general);
-    if (status != std::errc{} || end != field.data() + field.size() || !std::isfinite(value) || value < 0.0 ||
-        value >= FLOAT_ROUNDING_LIMIT) {
+    if (end != field.data() + field.size() || (status != std::errc{} && status != std::errc::result_out_of_range)) {
+        return false;
+    }
+    // from_chars answers no value for a number beyond the double range; strtod
+    // answers the one it rounds to: 0 or the nearest subnormal for 1e-400,
+    // which is a float 0 like any other tiny number, and infinity for 1e400.
+    if (status == std::errc::result_out_of_range) {
+        value = std::strtod(std::string(field).c_str(), nullptr);
+    }
+    if (!std::isfinite(value) || value < 0.0 || value >= FLOAT_ROUNDING_LIMIT) {
         return false;
     }
     // The decimal rounded to a double and then to a float misses the nearest
@@ -123,6 +134,9 @@ struct LineParser {
     // A line without its "\n".
     bool parse_line(std::string_view text) {
         ++line;
+        if (line == 1 && text.starts_with(BYTE_ORDER_MARK)) {
+            text.remove_prefix(BYTE_ORDER_MARK.size());
+        }
         if (!text.empty() && text.back() == '\r') {
             text.remove_suffix(1);
         }
@@ -175,8 +189,12 @@ struct LineParser {
     }
 
     bool fail_too_long() {
-        return fail("expected a line of at most " + std::to_string(MAX_LINE_LENGTH) + " characters, got a longer one");
+        return fail("expected a line of at most " + std::to_string(MAX_LINE_LENGTH) + " bytes, got a longer one");
     }
+
+    // The most bytes the next line may hold before its "\n": its "\r" may
+    // still follow the limit, and the first line may begin with a mark.
+    std::size_t longest_next_line() const { return MAX_LINE_LENGTH + 1 + (line == 0 ? BYTE_ORDER_MARK.size() : 0); }
 
     bool finish() {
         if (demo.steps.empty()) {
@@ -238,8 +256,7 @@ bool read_demo_file(const char *path, Demo &demo, std::string &error) {
             rest.remove_prefix(newline + 1);
         }
         pending.erase(0, pending.size() - rest.size());
-        // One character more than the limit may still be the '\r' of "\r\n".
-        if (ok && pending.size() > MAX_LINE_LENGTH + 1) {
+        if (ok && pending.size() > parser.longest_next_line()) {
             ++parser.line;
             ok = parser.fail_too_long();
         }

@@ -9,14 +9,16 @@
 // A step line is four fields separated by spaces or tabs:
 //   FRAMES      how many frames the step lasts, a whole number from 1 to
 //               MAX_STEP_FRAMES
-//   FRAME_TIME  the frame time of each of them in seconds, a decimal number,
-//               at least 0 and finite once narrowed to the game's float
+//   FRAME_TIME  the frame time of each of them in seconds, a decimal number
+//               that reads as a finite float at least 0 (1e-400 is 0)
 //   HELD        '-' or a comma list of W, S, A, D, LALT: held on every frame
 //   PRESSED     '-' or a comma list of SPACE, RALT: pressed on the step's
 //               first frame only, since a press is one event
 // '#' starts a comment that runs to the end of the line; blank lines are
 // skipped. A line ends with "\n" or "\r\n" and holds at most MAX_LINE_LENGTH
-// characters. A demo holds at least one step.
+// bytes before it (a character of UTF-8 text may take up to four); a UTF-8
+// byte-order mark before the first line is skipped. A demo holds at least one
+// step.
 //
 // Errors read "FILE:LINE: expected ..., got ...", or "FILE: ..." for a demo
 // that is empty or cannot be read; bytes that do not print show as \xNN.

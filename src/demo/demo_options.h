@@ -1,6 +1,6 @@
-// The command line of the demo player, gridcaster_demo:
-//
-//   gridcaster_demo DEMO [--png DIR] [--draw-lists DIR] [--frames LIST | --every N] [--timedemo]
+// The command line of the demo player, gridcaster_demo, in the shell's
+// conventions: options in any order around the one demo, a value after the
+// option or after '=' (`--png DIR`, `--png=DIR`), `--` ending the options.
 //
 // Frame 0 is the first frame the demo runs, whose picture is the start view.
 // --frames (a comma list of frame numbers) or --every N (frames 0, N, 2N, ...)
@@ -19,6 +19,27 @@ namespace gc {
 inline constexpr const char *DEMO_USAGE =
     "usage: gridcaster_demo DEMO [--png DIR] [--draw-lists DIR] [--frames LIST | --every N] [--timedemo]";
 
+// What --help prints: the usage, every option and the exit statuses.
+inline constexpr const char *DEMO_HELP =
+    "usage: gridcaster_demo DEMO [--png DIR] [--draw-lists DIR] [--frames LIST | --every N] [--timedemo]\n"
+    "Replays DEMO, a game's input written down as text, without a window, and prints the lines\n"
+    "the game prints during play.\n"
+    "\n"
+    "  --png DIR         write the view of each chosen frame as DIR/frame_NNNNNN.png\n"
+    "  --draw-lists DIR  write the draw lists of each chosen frame as DIR/frame_NNNNNN.txt\n"
+    "  --frames LIST     choose the frames in the comma list LIST, counted from 0\n"
+    "  --every N         choose frames 0, N, 2N, ...\n"
+    "  --timedemo        after the run, print the timings of the passes\n"
+    "  -h, --help        print this help and exit\n"
+    "  --version         print the version and exit\n"
+    "  --                end the options: what follows is the demo\n"
+    "\n"
+    "A value follows its option as the next argument or after '=' (--png=DIR); it may not be\n"
+    "empty or begin with '-'. Without --frames or --every, every frame is chosen.\n"
+    "\n"
+    "Exit status: 0 when the demo ran and everything was written; 1 when a file or standard\n"
+    "output could not be written; 2 for a bad demo or a mistake on the command line.";
+
 struct DemoOptions {
     std::string demo_path;
     std::string png_dir;          // empty: no pictures
@@ -27,10 +48,12 @@ struct DemoOptions {
     uint64_t every;               // 0 when not given
     bool timedemo;
     bool help;
+    bool version;
 };
 
 // Reads argv[1] to argv[argc - 1]. On failure answers false with what was
-// wrong in `error`. --help (or -h) alone asks for the usage.
+// wrong in `error`. With --help (or -h) or --version the rest of the line
+// need not make a run: no demo is needed.
 bool parse_demo_options(int argc, const char *const *argv, DemoOptions &options, std::string &error);
 
 // Whether frame `frame` is one whose picture and draw lists are written.

@@ -10,6 +10,7 @@
 #include "core/records.h"
 #include "demo/demo.h"
 #include "demo/demo_options.h"
+#include "demo/output.h"
 #include "demo/timedemo.h"
 #include "game/frame.h"
 #include "game/game.h"
@@ -18,15 +19,18 @@
 
 #include <raylib.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
+
+#include <fcntl.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -34,9 +38,11 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int EXIT_FAILED = 1;
 constexpr int EXIT_USAGE = 2;
+// Often enough to watch, seldom enough to cost nothing against the frames.
+constexpr std::chrono::milliseconds PROGRESS_PERIOD{250};
 
 [[gnu::format(printf, 1, 2)]] void complain(const char *format, ...) {
-    std::fputs("gridcaster_demo: ", stderr);
+    std::fprintf(stderr, "%s: ", gc::program_name());
     va_list args;
     va_start(args, format);
     std::vfprintf(stderr, format, args);
@@ -46,54 +52,115 @@ constexpr int EXIT_USAGE = 2;
 
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-bool write_png(const std::string &path, const gc::Colour *pixels) {
-    // ExportImage only reads the pixels, so the image may borrow the buffer.
+// Progress on standard error while it is a terminal: frames done, the share
+// of the demo, the pace and the time left. It is cleared before any other
+// line reaches the terminal and at the end, so that no line is written onto it.
+struct Progress {
+    bool on_terminal;
+    bool stdout_on_terminal;
+    uint64_t total;
+    Clock::time_point start;
+    Clock::time_point drawn;
+    bool shown;
+};
+
+void clear_progress(Progress &progress) {
+    if (progress.shown) {
+        std::fputs("\r\033[K", stderr);
+        progress.shown = false;
+    }
+}
+
+void show_progress(Progress &progress, uint64_t done) {
+    const Clock::time_point now = Clock::now();
+    if (!progress.on_terminal || now - progress.drawn < PROGRESS_PERIOD) {
+        return;
+    }
+    progress.drawn = now;
+    const double rate = static_cast<double>(done) / std::chrono::duration<double>(now - progress.start).count();
+    const auto left = static_cast<unsigned long long>(static_cast<double>(progress.total - done) / rate);
+    std::fprintf(
+        stderr, "\r\033[K%s: frame %llu of %llu (%llu %%), %.0f frames/s, %llu:%02llu:%02llu left", gc::program_name(),
+        static_cast<unsigned long long>(done), static_cast<unsigned long long>(progress.total),
+        static_cast<unsigned long long>(done * 100 / progress.total), rate, left / 3600, left / 60 % 60, left % 60);
+    progress.shown = true;
+}
+
+// The player's standard output. The game's lines reach it through `stdout`,
+// which the player points at a stream writing here, so that a failed write
+// is known with its reason as it happens and a progress line on the same
+// terminal is cleared first.
+struct Output {
+    Progress *progress;
+    int error; // the errno of the first failed write, or 0
+};
+
+ssize_t write_output(void *cookie, const char *data, std::size_t size) {
+    Output &output = *static_cast<Output *>(cookie);
+    if (output.progress->stdout_on_terminal) {
+        clear_progress(*output.progress);
+    }
+    const int failure = gc::write_all(STDOUT_FILENO, {data, size});
+    if (failure != 0) {
+        output.error = output.error != 0 ? output.error : failure;
+        errno = failure;
+        return 0;
+    }
+    return static_cast<ssize_t>(size);
+}
+
+// The exit status once standard output is flushed: a failed write ends the
+// player with status 1 and says why, except for a reader that has gone away
+// (`| head`), which ends it quietly as it ends other tools.
+int finish(Output &output, int status) {
+    if (std::fflush(stdout) != 0 && output.error == 0) {
+        output.error = errno;
+    }
+    if (output.error == 0) {
+        return status;
+    }
+    if (output.error != EPIPE) {
+        clear_progress(*output.progress);
+        complain("write error: %s", std::strerror(output.error));
+    }
+    return EXIT_FAILED;
+}
+
+bool write_png(const std::string &path, const gc::Colour *pixels, std::string &error) {
+    // The encoder only reads the pixels, so the image may borrow the buffer.
     const Image view{const_cast<gc::Colour *>(pixels), gc::VIEW_WIDTH, gc::VIEW_HEIGHT, 1,
                      PIXELFORMAT_UNCOMPRESSED_R8G8B8A8};
-    return ExportImage(view, path.c_str());
+    int size = 0;
+    unsigned char *png = ExportImageToMemory(view, ".png", &size);
+    if (png == nullptr) {
+        error = "cannot write " + path + ": the PNG encoder failed";
+        return false;
+    }
+    const bool written =
+        gc::write_whole_file(path, {reinterpret_cast<const char *>(png), static_cast<std::size_t>(size)}, error);
+    MemFree(png);
+    return written;
 }
 
 // One command a line: the list it belongs to, its kind, its four numbers (a
 // rectangle's corner and size, a line's two ends) and its colour.
-void print_draw_list(std::FILE *out, const char *list_name, const gc::DrawList &list) {
+void print_draw_list(std::string &text, const char *list_name, const gc::DrawList &list) {
     for (const gc::DrawCommand &command : list) {
-        std::fprintf(out, "%s %s %d %d %d %d %d %d %d %d\n", list_name,
-                     command.kind == gc::DRAW_RECTANGLE ? "rectangle" : "line", command.x0, command.y0, command.x1,
-                     command.y1, command.colour.r, command.colour.g, command.colour.b, command.colour.a);
+        char line[128];
+        std::snprintf(line, sizeof line, "%s %s %d %d %d %d %d %d %d %d\n", list_name,
+                      command.kind == gc::DRAW_RECTANGLE ? "rectangle" : "line", command.x0, command.y0, command.x1,
+                      command.y1, command.colour.r, command.colour.g, command.colour.b, command.colour.a);
+        text += line;
     }
 }
 
-bool write_draw_lists(const std::string &path, const gc::FrameOutput &out, gc::DrawList &debug) {
-    std::FILE *file = std::fopen(path.c_str(), "w");
-    if (file == nullptr) {
-        return false;
-    }
+bool write_draw_lists(const std::string &path, const gc::FrameOutput &out, gc::DrawList &debug, std::string &error) {
     debug.clear();
     gc::list_obstacles(out.obstacles, debug);
-    print_draw_list(file, "minimap", out.minimap);
-    print_draw_list(file, "debug", debug);
-    const bool written = !std::ferror(file);
-    return std::fclose(file) == 0 && written;
-}
-
-// Progress on standard error, only when it is a terminal, redrawn when the
-// percentage changes.
-struct Progress {
-    bool shown;
-    uint64_t total;
-    uint64_t percent;
-};
-
-void show_progress(Progress &progress, uint64_t done) {
-    if (!progress.shown || done * 100 / progress.total == progress.percent) {
-        return;
-    }
-    progress.percent = done * 100 / progress.total;
-    std::fprintf(stderr, "\rgridcaster_demo: frame %llu of %llu (%llu %%)", static_cast<unsigned long long>(done),
-                 static_cast<unsigned long long>(progress.total), static_cast<unsigned long long>(progress.percent));
-    if (done == progress.total) {
-        std::fputc('\n', stderr);
-    }
+    std::string text;
+    print_draw_list(text, "minimap", out.minimap);
+    print_draw_list(text, "debug", debug);
+    return gc::write_whole_file(path, text, error);
 }
 
 bool make_directory(const std::string &dir) {
@@ -106,17 +173,19 @@ bool make_directory(const std::string &dir) {
     return true;
 }
 
-int play(const gc::DemoOptions &options, const gc::Demo &demo) {
+int play(const gc::DemoOptions &options, const gc::Demo &demo, Output &output) {
     gc::Game game;
     gc::start_game(game);
     gc::FrameOutput out;
     gc::DrawList debug;
     gc::TimedemoSamples samples;
-    Progress progress{isatty(STDERR_FILENO) == 1, demo.frame_count, 0};
+    Progress &progress = *output.progress;
+    progress.total = demo.frame_count;
+    progress.start = progress.drawn = Clock::now();
     uint64_t frame = 0;
-    bool written = true;
+    std::string error;
     for (const gc::DemoStep &step : demo.steps) {
-        for (uint32_t k = 0; k < step.frames && written; ++k, ++frame) {
+        for (uint32_t k = 0; k < step.frames && error.empty() && output.error == 0; ++k, ++frame) {
             const bool chosen = gc::frame_chosen(options, frame);
             const std::string stem = gc::frame_file_stem(frame);
             gc::FrameTimes times{};
@@ -126,51 +195,58 @@ int play(const gc::DemoOptions &options, const gc::Demo &demo) {
                 game, out,
                 [&](const gc::Colour *view, const gc::DrawList &) {
                     const Clock::time_point present_start = Clock::now();
-                    if (chosen && !options.png_dir.empty() && !write_png(options.png_dir + "/" + stem + ".png", view)) {
-                        complain("cannot write %s/%s.png", options.png_dir.c_str(), stem.c_str());
-                        written = false;
+                    if (chosen && !options.png_dir.empty()) {
+                        write_png(options.png_dir + "/" + stem + ".png", view, error);
                     }
                     if (options.timedemo) {
                         // The baseline is timed on the frame's own buffer, once its
                         // picture has been used: the next frame draws every pixel again.
                         const Clock::time_point fill_start = Clock::now();
                         gc::fill_view(game.pixels.data(), gc::BACKGROUND);
-                        samples.fill.push_back(seconds_since(fill_start));
+                        gc::add_sample(samples.fill, seconds_since(fill_start));
                     }
                     present_seconds = seconds_since(present_start);
                     return gc::step_input(step, k);
                 },
                 options.timedemo ? &times : nullptr);
             if (options.timedemo) {
-                samples.frame.push_back(seconds_since(frame_start) - present_seconds);
-                samples.floors.push_back(times.floors);
-                samples.walls.push_back(times.walls);
-                samples.sprites.push_back(times.sprites);
-                samples.simulation.push_back(times.simulation);
+                gc::add_sample(samples.frame, seconds_since(frame_start) - present_seconds);
+                gc::add_sample(samples.floors, times.floors);
+                gc::add_sample(samples.walls, times.walls);
+                gc::add_sample(samples.sprites, times.sprites);
+                gc::add_sample(samples.simulation, times.simulation);
             }
             // The debug rectangles come from the simulation, so a frame's
             // draw lists are complete only once the whole frame has run.
-            if (written && chosen && !options.draw_lists_dir.empty() &&
-                !write_draw_lists(options.draw_lists_dir + "/" + stem + ".txt", out, debug)) {
-                complain("cannot write %s/%s.txt", options.draw_lists_dir.c_str(), stem.c_str());
-                written = false;
+            if (error.empty() && chosen && !options.draw_lists_dir.empty()) {
+                write_draw_lists(options.draw_lists_dir + "/" + stem + ".txt", out, debug, error);
             }
             show_progress(progress, frame + 1);
         }
     }
     UnloadImage(game.assets.missing);
-    if (!written) {
-        return EXIT_FAILED;
+    clear_progress(progress);
+    if (!error.empty()) {
+        complain("%s", error.c_str());
+        return finish(output, EXIT_FAILED);
     }
-    if (options.timedemo) {
+    if (options.timedemo && output.error == 0) {
         std::fputs(gc::timedemo_report(samples, options.demo_path).c_str(), stdout);
     }
-    return EXIT_SUCCESS;
+    return finish(output, EXIT_SUCCESS);
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
+    gc::reserve_standard_descriptors(O_RDONLY);
+    Progress progress{isatty(STDERR_FILENO) == 1, isatty(STDOUT_FILENO) == 1, 0, {}, {}, false};
+    Output output{&progress, 0};
+    stdout = fopencookie(&output, "w", {nullptr, write_output, nullptr, nullptr});
+    if (stdout == nullptr) {
+        complain("cannot set up standard output: %s", std::strerror(errno));
+        return EXIT_FAILED;
+    }
     SetTraceLogCallback(gc::log_to_stderr);
     SetTraceLogLevel(LOG_WARNING);
     gc::DemoOptions options;
@@ -180,9 +256,9 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "%s\n", gc::DEMO_USAGE);
         return EXIT_USAGE;
     }
-    if (options.help) {
-        std::puts(gc::DEMO_USAGE);
-        return EXIT_SUCCESS;
+    if (options.help || options.version) {
+        std::puts(options.help ? gc::DEMO_HELP : "gridcaster_demo " GRIDCASTER_VERSION);
+        return finish(output, EXIT_SUCCESS);
     }
     gc::Demo demo;
     if (!gc::read_demo_file(options.demo_path.c_str(), demo, error)) {
@@ -200,5 +276,5 @@ int main(int argc, char **argv) {
             return EXIT_FAILED;
         }
     }
-    return play(options, demo);
+    return play(options, demo, output);
 }

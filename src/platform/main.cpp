@@ -20,28 +20,40 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
+constexpr int EXIT_NO_WINDOW = 1;
 constexpr int EXIT_UNRECORDABLE = 2;
 
 // Standard output may be a pipe whose reader has gone (`| head`): a failed
 // write is ignored like any other, instead of the signal ending the game. A
-// standard descriptor closed at start is opened on /dev/null before anything
-// else opens a file, or the window's X connection would take its number and
-// receive the game's text lines.
+// closed standard output swallows the lines, and is not taken over by the
+// window's X connection.
 void guard_standard_streams() {
     std::signal(SIGPIPE, SIG_IGN);
-    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-        if (fcntl(fd, F_GETFD) == -1) {
-            // The lowest free number is fd itself, as the lower ones are open.
-            const int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
-            if (opened != fd && opened != -1) {
-                close(opened);
-            }
-        }
+    gc::reserve_standard_descriptors(O_WRONLY);
+}
+
+// raylib's SDL backend would fall back from X11 to a driver that shows
+// nothing and run on unseen: the window is one on the X display, unless the
+// player chose another of SDL's drivers. raylib leaves a window that cannot
+// be opened unready and carries on; the game says so and ends instead.
+bool open_window() {
+    setenv("SDL_VIDEODRIVER", "x11", 0);
+    InitWindow(gc::WINDOW_WIDTH, gc::WINDOW_HEIGHT, "hello from tovik");
+    if (IsWindowReady()) {
+        return true;
     }
+    const char *display = std::getenv("DISPLAY");
+    if (display == nullptr || display[0] == '\0') {
+        std::fprintf(stderr, "%s: cannot open the window: DISPLAY is not set, so there is no X display to open it on\n",
+                     gc::program_name());
+    } else {
+        std::fprintf(stderr, "%s: cannot open the window on the X display DISPLAY names, '%s': is an X server there?\n",
+                     gc::program_name(), display);
+    }
+    return false;
 }
 
 } // namespace
@@ -55,7 +67,7 @@ int main() {
     const bool recorded = record_path != nullptr && *record_path != '\0';
     std::string error;
     if (recorded && !gc::open_recording(record_path, recording, error)) {
-        std::fprintf(stderr, "gridcaster: %s\n", error.c_str());
+        std::fprintf(stderr, "%s: %s\n", gc::program_name(), error.c_str());
         return EXIT_UNRECORDABLE;
     }
     // The file size limit (ulimit -f) cuts a write short as a full disk does,
@@ -65,7 +77,9 @@ int main() {
     }
     gc::room_gen::generate_rooms();
     SetTraceLogCallback(gc::log_to_stderr);
-    InitWindow(gc::WINDOW_WIDTH, gc::WINDOW_HEIGHT, "hello from tovik");
+    if (!open_window()) {
+        return EXIT_NO_WINDOW;
+    }
     SetTargetFPS(60);
 
     gc::Game game;

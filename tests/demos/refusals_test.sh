@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # What the demo player refuses: each bad demo in tests/demos/bad/, a demo that
-# cannot be read, and mistakes on the command line. Each must end with exit
+# cannot be read, and mistakes on the command line (a value missing, empty
+# or looking like an option, in both of its forms). Each must end with exit
 # status 2 and exactly the expected message on standard error, print nothing
 # on standard output and write no file: nothing of a refused demo runs. An
-# output directory that cannot be made is a failure of the run, status 1.
+# output directory that cannot be made is a failure of the run, status 1;
+# --help and --version print on standard output with status 0.
 #
 #   bash tests/demos/refusals_test.sh PLAYER     (from the repository root)
 set -euo pipefail
@@ -52,7 +54,7 @@ bad_demo "an infinite frame time" infinite_frame_time.demo ":1: $frame_time, got
 bad_demo "a missing field" missing_field.demo ":1: $fields, got 3"
 bad_demo "an empty file" empty.demo ": expected at least one step line FRAMES FRAME_TIME HELD PRESSED, got none"
 bad_demo "comments alone" comments_only.demo ": expected at least one step line FRAMES FRAME_TIME HELD PRESSED, got none"
-bad_demo "a line longer than 256 characters" long_line.demo ":1: expected a line of at most 256 characters, got a longer one"
+bad_demo "a line longer than 256 bytes" long_line.demo ":1: expected a line of at most 256 bytes, got a longer one"
 bad_demo "good lines, then a bad one: none of it runs" late_error.demo \
     ":6: expected PRESSED to be '-' or a comma list of SPACE, RALT, got 'SPACE' twice"
 refused "a file that does not exist" "gridcaster_demo: $bad/no_such.demo: cannot read: No such file or directory" \
@@ -68,6 +70,16 @@ refused "two demos" "gridcaster_demo: one demo at a time: 'demos/tour.demo' and 
 $usage" demos/tour.demo demos/play.demo
 refused "frames chosen for no output" "gridcaster_demo: --frames and --every choose frames for --png or --draw-lists, and neither is given
 $usage" demos/tour.demo --frames 3
+refused "a value that looks like an option" "gridcaster_demo: --png needs a value, got '--timedemo', which looks like an option (write ./--timedemo for a path)
+$usage" demos/tour.demo --png --timedemo
+[ ! -e ./--timedemo ] || { echo "FAIL [demo refusals] --png --timedemo made ./--timedemo" >&2; failures=$((failures + 1)); }
+refused "an empty value" "gridcaster_demo: --png needs a value, got an empty one
+$usage" demos/tour.demo --png ""
+refused "an empty value after '='" "gridcaster_demo: --draw-lists needs a value, got an empty one
+$usage" demos/tour.demo --draw-lists=
+refused "a value for a flag" "gridcaster_demo: --timedemo takes no value, got '--timedemo=1'
+$usage" demos/tour.demo --timedemo=1
+refused "after '--' an option is a demo" "gridcaster_demo: --png: cannot read: No such file or directory" -- --png
 refused "a frame past the demo's last" "gridcaster_demo: --frames: frame 400 is past the last frame of demos/tour.demo, 399" \
     demos/tour.demo --png "$work/out" --frames 0,400
 
@@ -79,9 +91,26 @@ status=0
     failures=$((failures + 1))
 }
 
-# --help is no mistake: the usage on standard output, status 0.
-help=$("$player" --help) || { echo "FAIL [demo refusals] --help: exit status $?" >&2; failures=$((failures + 1)); }
-[ "$help" = "$usage" ] || { echo "FAIL [demo refusals] --help printed '$help'" >&2; failures=$((failures + 1)); }
+# --help and --version are no mistakes: standard output, status 0. The help
+# opens with the usage and names every option and every exit status.
+for help_option in --help -h; do
+    help=$("$player" "$help_option") || { echo "FAIL [demo refusals] $help_option: exit status $?" >&2; failures=$((failures + 1)); }
+    [ "$(head -n 1 <<<"$help")" = "$usage" ] || {
+        echo "FAIL [demo refusals] $help_option does not open with the usage: $(head -n 1 <<<"$help")" >&2
+        failures=$((failures + 1))
+    }
+    for option in --png --draw-lists --frames --every --timedemo -h --help --version -- "Exit status: 0" " 1 " " 2 "; do
+        [[ $help == *"$option"* ]] || {
+            echo "FAIL [demo refusals] $help_option does not tell of '$option'" >&2
+            failures=$((failures + 1))
+        }
+    done
+done
+version=$("$player" --version) || { echo "FAIL [demo refusals] --version: exit status $?" >&2; failures=$((failures + 1)); }
+[[ $version =~ ^gridcaster_demo\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || {
+    echo "FAIL [demo refusals] --version printed '$version'" >&2
+    failures=$((failures + 1))
+}
 
 [ "$failures" -eq 0 ] || exit 1
 echo "PASS [demo refusals]"

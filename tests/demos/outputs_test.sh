@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# What the demo player writes when writing fails, and its progress on a
+# terminal. Files on a full disk: exit status 1, one line naming the file and
+# the reason, every file left behind whole (the same bytes as on a roomy
+# disk) and none cut short or half-named. Standard output on /dev/full or
+# closed: status 1 and "write error: ..."; a reader that goes away ends the
+# player quietly. Progress, on a terminal only: redrawn a few times a second,
+# and never under a line of the game's.
+#
+#   bash tests/demos/outputs_test.sh PLAYER     (from the repository root)
+#
+# The full disk is a 200 KiB tmpfs mounted in a private mount namespace
+# (`unshare -rm`, which needs no root where user namespaces are allowed).
+# Where it cannot be made, a file-size limit (`ulimit -f`) stands in: every
+# write past it fails with "File too large", as writes to a full disk fail
+# with "No space left on device".
+set -euo pipefail
+
+player=$(realpath "${1:?usage: outputs_test.sh PLAYER}")
+work=$(mktemp -d "${TMPDIR:-/tmp}/gridcaster-demo-outputs.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() {
+    echo "FAIL [demo outputs] $*" >&2
+    failures=$((failures + 1))
+}
+
+first_frames=$(seq -s, 0 99)
+"$player" demos/tour.demo --png "$work/roomy" --draw-lists "$work/roomy" --frames "$first_frames" >/dev/null
+
+if unshare -rm true 2>/dev/null; then
+    disk_reason="No space left on device"
+    # CMD...: runs in the namespace with a full-sized tmpfs on $work/disk, whose
+    # files are copied to $work/left before it vanishes with the namespace.
+    on_small_disk() {
+        mkdir -p "$work/disk" "$work/left"
+        unshare -rm bash -c 'disk=$1 left=$2 && shift 2 && mount -t tmpfs -o size=200k tmpfs "$disk" || exit 99
+            status=0; "$@" || status=$?; cp -a "$disk"/. "$left"/; exit $status' - "$work/disk" "$work/left" "$@"
+    }
+else
+    disk_reason="File too large"
+    echo "demo outputs: no private tmpfs here; a file-size limit stands in for the full disk" >&2
+    # A view takes about 23 KiB, a draw list less than one, which no limit
+    # above 0 stops: for the lists the limit is 0, and no file fits.
+    on_small_disk() {
+        mkdir -p "$work/disk" "$work/left"
+        local status=0 limit_kb=0
+        [[ " $* " != *" --png "* ]] || limit_kb=16
+        # Standard error goes through a pipe, which the limit does not reach.
+        { (ulimit -f "$limit_kb" && trap '' XFSZ && exec "$@") 2>&1 >&3 | cat >&2; } 3>&1
+        status=${PIPESTATUS[0]}
+        cp -a "$work/disk"/. "$work/left"/
+        return $status
+    }
+fi
+
+# WHAT EXT: the run just made must have failed on one file of type EXT, named
+# with the reason, and left only whole files, each the same as on a roomy disk.
+expect_whole_files_or_none() {
+    local what=$1 ext=$2 status=$3
+    [ "$status" -eq 1 ] || fail "$what: exit status $status, expected 1"
+    local message
+    message=$(cat "$work/stderr")
+    local pattern="^gridcaster_demo: cannot write $work/disk/out/(frame_[0-9]{6}\\.$ext): $disk_reason\$"
+    if [[ $message =~ $pattern ]]; then
+        [ ! -e "$work/left/out/${BASH_REMATCH[1]}" ] || fail "$what: the failed file ${BASH_REMATCH[1]} is there"
+    else
+        fail "$what: standard error is '$(head -n 3 <<<"$message")'"
+    fi
+    local file count=0
+    for file in "$work/left/out"/*; do
+        [ -e "$file" ] || continue
+        count=$((count + 1))
+        cmp -s "$file" "$work/roomy/$(basename "$file")" || {
+            fail "$what: $(basename "$file") is not whole"
+            break
+        }
+    done
+    [ "$count" -gt 0 ] || [ "$disk_reason" != "No space left on device" ] || fail "$what: nothing fitted"
+}
+
+status=0
+on_small_disk "$player" demos/tour.demo --png "$work/disk/out" --frames "$first_frames" \
+    >/dev/null 2>"$work/stderr" || status=$?
+expect_whole_files_or_none "views on a full disk" png "$status"
+
+rm -rf "$work/disk" "$work/left"
+status=0
+on_small_disk "$player" demos/tour.demo --draw-lists "$work/disk/out" --frames "$first_frames" >/dev/null 2>"$work/stderr" || status=$?
+expect_whole_files_or_none "draw lists on a full disk" txt "$status"
+
+# Standard output that cannot be written: WHY WANT_STATUS WANT_STDERR SHELL_REDIRECTED_RUN
+stdout_case() {
+    local why=$1 want_status=$2 want=$3 status=0
+    PLAYER=$player bash -c "$4" 2>"$work/stderr" || status=$?
+    [ "$status" -eq "$want_status" ] || fail "$why: exit status $status, expected $want_status"
+    [ "$(cat "$work/stderr")" = "$want" ] || fail "$why: standard error is '$(cat "$work/stderr")', expected '$want'"
+}
+full="gridcaster_demo: write error: No space left on device"
+stdout_case "the game's lines on /dev/full" 1 "$full" '"$PLAYER" demos/tour.demo >/dev/full'
+stdout_case "the timedemo's report on /dev/full" 1 "$full" '"$PLAYER" demos/tour.demo --timedemo >/dev/full'
+stdout_case "the usage on /dev/full" 1 "$full" '"$PLAYER" --help >/dev/full'
+stdout_case "standard output closed" 1 "gridcaster_demo: write error: Bad file descriptor" \
+    '"$PLAYER" demos/tour.demo >&-'
+# SIGPIPE ends it, as it ends other tools: status 128 + 13, nothing said.
+stdout_case "a reader that goes away" 141 "" \
+    'set -o pipefail; "$PLAYER" demos/tour.demo --timedemo | head -n 1 >/dev/null'
+stdout_case "a reader that goes away, the signal ignored" 1 "" \
+    'trap "" PIPE; set -o pipefail; "$PLAYER" demos/tour.demo --timedemo | head -n 1 >/dev/null'
+
+# Progress on a terminal: a demo of about three seconds whose shots print
+# lines while the progress line is up. Through `script`, standard output and
+# error are one terminal; taking the progress lines and their clearing out
+# must leave exactly what the player prints into a file.
+{
+    cat demos/tour.demo
+    for _ in 1 2 3 4 5 6; do
+        printf '1000 0.016666668 - -\n1 0.016666668 - SPACE\n'
+    done
+} >"$work/long.demo"
+"$player" "$work/long.demo" >"$work/plain.stdout" 2>"$work/plain.stderr"
+[ ! -s "$work/plain.stderr" ] || fail "progress without a terminal: $(head -c 200 "$work/plain.stderr")"
+start=$SECONDS
+script -qec "$(printf '%q ' "$player" "$work/long.demo")" /dev/null >"$work/terminal" </dev/null
+elapsed=$((SECONDS - start))
+clear=$'\r\e\\[K'
+progress='gridcaster_demo: frame [0-9]+ of 6406 \([0-9]+ %\), [0-9]+ frames/s, [0-9]+:[0-9]{2}:[0-9]{2} left'
+draws=$(grep -Eo "$clear$progress" "$work/terminal" | wc -l)
+cleared=$(grep -Eo "$progress$clear" "$work/terminal" | wc -l)
+[ "$draws" -ge "$elapsed" ] && [ "$draws" -le $((5 * elapsed + 5)) ] ||
+    fail "progress on a terminal: drawn $draws times in about $elapsed s"
+[ "$cleared" -eq "$draws" ] || fail "progress on a terminal: $((draws - cleared)) of $draws lines not cleared"
+sed -E "s#$clear($progress)?##g; s#\r\$##" "$work/terminal" | cmp -s - "$work/plain.stdout" ||
+    fail "progress on a terminal: the game's lines differ from those without it"
+
+[ "$failures" -eq 0 ] || exit 1
+echo "PASS [demo outputs]"
