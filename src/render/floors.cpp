@@ -374,7 +374,8 @@ shade_by_permutes(const FastFloor &fast, const FogTable &fog, const RowCodes &co
 #endif
 
 void sample_fast_floor_row(const FloorRow &row, const OpenRuns &runs, const FastFloor &fast, const TextureView &ceiling,
-                           const FogTable &fog, Vec2 floor_pos, Vec2 floor_step, Instructions shading) {
+                           const FogTable &fog, Vec2 floor_pos, Vec2 floor_step,
+                           [[maybe_unused]] Instructions shading) {
     // The open pixels lie from `from` up to `end`, both multiples of 4.
     const int32_t from = runs.start[0] & ~3;
     const int32_t end = (runs.end[runs.count - 1] + 3) & ~3;

@@ -77,7 +77,7 @@ __attribute__((target("avx512f"))) void fill_sixteens(FogTable &table, float t) 
 
 void fill_fog_table(FogTable &table, float t) { fill_fog_table(table, t, best_instructions()); }
 
-void fill_fog_table(FogTable &table, float t, Instructions instructions) {
+void fill_fog_table(FogTable &table, float t, [[maybe_unused]] Instructions instructions) {
     if (!std::isfinite(t)) {
         for (int c = 0; c < 256; ++c) {
             table.level[c] = fog_channel(static_cast<uint8_t>(c), t);

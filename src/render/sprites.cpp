@@ -297,7 +297,7 @@ void draw_wide_rows(const SpriteBox &box, const ColumnRuns &runs, const TextureV
 #endif
 
 void draw_sprite(const Sprite &sprite, const Player &player, Vec2 player_dir, double inverse_determinant,
-                 const TextureView &tex, Colour *pixels, const double *z_buffer, bool avx512) {
+                 const TextureView &tex, Colour *pixels, const double *z_buffer, [[maybe_unused]] bool avx512) {
     SpriteBox box;
     if (tex.texels == nullptr || !project_sprite(sprite, player, player_dir, inverse_determinant, box)) {
         return;

@@ -57,7 +57,7 @@ __attribute__((target("avx512f"))) int64_t write_eights(uint64_t n, uint64_t ste
 // Writes the codes of x_j = (units + j * delta) * 2^unit_exponent for
 // j < count, all outside (-1, 0): the low bits of floor(x_j * 2^size_log2).
 void write_integer_axis_codes(int64_t units, int64_t delta, int64_t count, int unit_exponent, int size_log2,
-                              uint32_t *codes, bool avx512) {
+                              uint32_t *codes, [[maybe_unused]] bool avx512) {
     const uint32_t mask = (uint32_t{2} << size_log2) - 1;
     const int shift = -(unit_exponent + size_log2);
     // Two's complement keeps the low bits of a sum whatever its sign, so the
