@@ -61,9 +61,8 @@ int32_t first_open_row(const WallStripe &stripe) {
         return HORIZON;
     }
     // Floor row y and its mirror 449 - y are both covered for y from `from`
-    // up to `to`. A wall stripe is centred on the horizon, so that starts at
-    // the horizon or above; a stripe that left the horizon rows open would
-    // open at the horizon.
+    // up to `to`. The wall pass centres its stripes on the horizon, so `from`
+    // is at most the horizon row; any other stripe is shaded under in full.
     const int32_t from = std::max(stripe.draw_start, VIEW_HEIGHT - stripe.draw_end);
     const int32_t to = std::min(stripe.draw_end, VIEW_HEIGHT - stripe.draw_start);
     return from <= HORIZON && to > HORIZON ? to : HORIZON;
@@ -203,7 +202,7 @@ constexpr int LINE_LENGTH = VIEW_WIDTH + RUN_BLOCK;
 // bits, set top bit for the odd cells' texture.
 Colour texel_of(const FastFloor &fast, uint32_t at) { return fast.texels[(at >> 31) ^ 1][at & 0x7fffffffU]; }
 
-// Shades pixels from up to end of a line.
+// Shades the pixels of a line from `from` up to `end`.
 void shade_pixels(const FastFloor &fast, const FogTable &fog, const uint32_t *at, int32_t from, int32_t end,
                   Colour *line) {
     // Neighbouring pixels often show the same texel; its shade is reused.
@@ -246,8 +245,8 @@ constexpr RunOffsets make_run_offsets() {
 
 constexpr RunOffsets RUN_OFFSETS = make_run_offsets();
 
-// Shades pixels from up to end of a line, `from` a multiple of 4, and at[]
-// given up to end rounded up to one.
+// Shades the pixels of a line from `from` (a multiple of 4) up to `end`,
+// with at[] given up to `end` rounded up to a multiple of 4.
 void shade_runs(const FastFloor &fast, const FogTable &fog, const uint32_t *at, int32_t from, int32_t end,
                 Colour *line) {
     // Where each run starts: a pixel whose index differs from its left
@@ -312,7 +311,7 @@ struct RowCodes {
     }
 };
 
-// The codes of the points from up to end alone.
+// The codes of the points from `from` up to `end` alone.
 RowCodes row_codes(double start, double step, int size_log2, int32_t from, int32_t end) {
     RowCodes row;
     row.constant = step == 0.0;
