@@ -1,5 +1,6 @@
 #include "game/level.h"
 #include "game/minimap.h"
+#include "guarded_map.h"
 #include "play_fixture.h"
 #include "sim/collision.h"
 
@@ -279,6 +280,47 @@ TEST_F(Collision, EveryNeighbourWallKeepsItsSlotBesideTenEntities) {
     }
 }
 
+// The last row and column are read like any other, and nothing beyond them:
+// the guard cells around the map and the walls down column 0 (where a read
+// one column past the right edge lands) would stop the body.
+TEST(CollisionAtTheMapEdges, RowAndColumn29AreTheLastRead) {
+    struct Case {
+        const char *why;
+        std::vector<IntPair> walls;
+        Vec2 pos;
+        Vec2 vel;
+        Vec2 expected;
+    };
+    const Case cases[] = {
+        {"towards the bottom edge: there is no row 30", {}, {15.5, 29.5}, {0.0, 0.875}, {15.5, 29.9375}},
+        {"towards the right edge: there is no column 30", {}, {29.5, 15.5}, {0.875, 0.0}, {29.9375, 15.5}},
+        {"into the bottom-right corner", {}, {29.5, 29.5}, {0.875, 0.875}, {29.9375, 29.9375}},
+        {"onto the corner point (30, 30), still on the map", {}, {29.5, 29.5}, {1.0, 1.0}, {30.0, 30.0}},
+        {"a wall in row 29 stops a body coming down", {{15, 29}}, {15.5, 28.5}, {0.0, 0.875}, {15.5, 28.5}},
+        {"a wall in column 29 stops a body coming from the left", {{29, 15}}, {28.5, 15.5}, {0.875, 0.0}, {28.5, 15.5}},
+        {"the corner wall (29, 29) stops a body coming along row 29",
+         {{29, 29}},
+         {28.5, 29.5},
+         {0.875, 0.0},
+         {28.5, 29.5}},
+        {"the corner wall (29, 29) stops a body coming down column 29",
+         {{29, 29}},
+         {29.5, 28.5},
+         {0.0, 0.875},
+         {29.5, 28.5}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        GuardedMap guarded(c.walls);
+        Body body = new_body(0.2, 0.2);
+        body.vel = c.vel;
+        Obstacles tested;
+        const Vec2 got = process_body_collisions(guarded.map(), {}, c.pos, body, nullptr, 0.5, tested);
+        EXPECT_EQ(got, c.expected);
+        EXPECT_EQ(tested.size(), c.walls.size()) << "only the walls on the map are obstacles";
+    }
+}
+
 TEST_F(Collision, BlockedAxisKeepsItsExactCoordinateAndFreeAxisMovesByTheFullStep) {
     wall(4, 5);
     frame_time = 0.25f;
@@ -405,7 +447,14 @@ TEST(SubSteps, CountIsTheSmallestThatKeepsEveryStepWithinHalfACell) {
         {"the longer axis decides", {1.0, -10.0}, 0.25, 5},
         {"a negative frame time moves backwards, counted the same", {4.0, 0.0}, -0.25, 2},
         {"no time, no move", {1e300, 1e300}, 0.0, 1},
+        {"7.5 cells at the game's 1/60 s, where frame_time / 15 rounds up: each of 15 steps is just over half a "
+         "cell",
+         {449.99997653067237, 0.0},
+         static_cast<double>(1.0f / 60.0f),
+         16},
         {"a NaN velocity: one step, which the resolver lets fly", {NaN, 0.0}, 0.25, 1},
+        {"NaN across a long move: not finite, one step", {NaN, 100.0}, 0.25, 1},
+        {"a long move across NaN: one step", {-100.0, NaN}, 0.25, 1},
         {"an infinite velocity: one step", {0.0, -INF}, 0.25, 1},
         {"an infinite frame time: one step", {1.0, 0.0}, INF, 1},
         {"a finite but enormous move stops at the bound", {1e300, 0.0}, 0.25, MAX_SUB_STEPS},

@@ -126,6 +126,24 @@ TEST_F(Controls, TurnContinuesAfterReleaseByTheSevenTenthsDecay) {
     }
 }
 
+// The turn is float arithmetic throughout: at the game's 1/60 s the same sums
+// made in double and rounded to float once land one float step away from the
+// second frame on.
+TEST_F(Controls, HeldTurnIsFloatArithmeticAtTheGamesFrameTime) {
+    frame_time = 1.0f / 60.0f;
+    float dir = 3.1415927f;
+    float dir_vel = 0.0f;
+    for (int frame = 0; frame < 30; ++frame) {
+        SCOPED_TRACE(frame);
+        run_frame({KEY_CODE_D});
+        dir_vel = dir_vel + 1.5707964f * frame_time;
+        dir = dir - dir_vel;
+        dir_vel = dir_vel * 0.7f;
+        ASSERT_EQ(player.dir, dir);
+        ASSERT_EQ(player.dir_vel, dir_vel);
+    }
+}
+
 TEST_F(Controls, CameraPlaneTurnsWithTheView) {
     frame_time = 0.25f;
     for (int frame = 0; frame < 40; ++frame) {

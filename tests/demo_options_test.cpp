@@ -42,6 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"an empty demo path", {""}, "the demo's path is empty"},
         BadLine{"--png without its directory", {"a.demo", "--png"}, "--png needs a value"},
         BadLine{"--draw-lists without its directory", {"a.demo", "--draw-lists"}, "--draw-lists needs a value"},
+        BadLine{"--trace without its file", {"a.demo", "--trace"}, "--trace needs a value"},
         BadLine{"--frames without its list", {"a.demo", "--png", "d", "--frames"}, "--frames needs a value"},
         BadLine{"--every without its number", {"a.demo", "--png", "d", "--every"}, "--every needs a value"},
         BadLine{"a word for a frame",
@@ -93,12 +94,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CommandLine, TakesEveryOptionInAnyOrder) {
     DemoOptions options;
     std::string error;
-    ASSERT_TRUE(parse({"--timedemo", "--draw-lists", "lists", "a.demo", "--frames", "30,0,7,30", "--png", "views"},
+    ASSERT_TRUE(parse({"--timedemo", "--draw-lists", "lists", "a.demo", "--frames", "30,0,7,30", "--trace", "t.txt",
+                       "--png", "views"},
                       options, error))
         << error;
     EXPECT_EQ(options.demo_path, "a.demo");
     EXPECT_EQ(options.png_dir, "views");
     EXPECT_EQ(options.draw_lists_dir, "lists");
+    EXPECT_EQ(options.trace_path, "t.txt");
     EXPECT_EQ(options.frames, (std::vector<uint64_t>{0, 7, 30})) << "sorted, a repeat dropped";
     EXPECT_EQ(options.every, 0u);
     EXPECT_TRUE(options.timedemo);
@@ -145,7 +148,8 @@ TEST(CommandLine, TheDemoAloneAsksForNothingElse) {
     std::string error;
     ASSERT_TRUE(parse({"a.demo"}, options, error)) << error;
     EXPECT_EQ(options.demo_path, "a.demo");
-    EXPECT_TRUE(options.png_dir.empty() && options.draw_lists_dir.empty() && options.frames.empty());
+    EXPECT_TRUE(options.png_dir.empty() && options.draw_lists_dir.empty() && options.trace_path.empty() &&
+                options.frames.empty());
     EXPECT_FALSE(options.timedemo || options.help || options.version);
 }
 

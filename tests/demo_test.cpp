@@ -277,6 +277,9 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"at the limit before its CRLF",
                  "1 0 - - #" + LONG_COMMENT + "xxxxxx\r\n",
                  {{1, 0.0f, NO_HELD, NO_PRESSED, 1}}},
+        GoodCase{"a last line at the limit, its carriage return and no newline",
+                 "1 0 - -\n2 0 - - #" + LONG_COMMENT + "xxxxxx\r",
+                 {{1, 0.0f, NO_HELD, NO_PRESSED, 1}, {2, 0.0f, NO_HELD, NO_PRESSED, 2}}},
         GoodCase{"negative zero is not below 0", "1 -0 - -\n", {{1, -0.0f, NO_HELD, NO_PRESSED, 1}}},
         GoodCase{
             "below the double range too: still the float 0", "1 1e-400 - -\n", {{1, 0.0f, NO_HELD, NO_PRESSED, 1}}},
@@ -353,6 +356,35 @@ TEST(DemoFile, LinesAcrossChunkBoundariesReadWhole) {
         ASSERT_EQ(demo.steps[i].line, i + 1);
         ASSERT_TRUE(demo.steps[i].held.left_alt && demo.steps[i].pressed.space) << "line " << i + 1;
     }
+}
+
+// The reader takes 64 KiB at a time: a line at the limit whose "\r" is the
+// last byte of the first read waits for its "\n" one character over the
+// limit.
+TEST(DemoFile, ALineAtTheLimitWhoseCarriageReturnEndsARead) {
+    const std::size_t chunk = 64 * 1024;
+    const std::string at_limit = "2 0 - - #" + LONG_COMMENT + "xxxxxx";
+    ASSERT_EQ(at_limit.size(), MAX_LINE_LENGTH);
+    std::string text;
+    int steps = 0;
+    // Steps of up to 200 characters, the last one padded so that the line at
+    // the limit ends its "\r" on the read's last byte.
+    while (text.size() < chunk - at_limit.size() - 1) {
+        const std::size_t room = chunk - at_limit.size() - 1 - text.size();
+        const std::string step = "1 0 - - #";
+        text += step + std::string(std::min<std::size_t>(room, 200) - step.size() - 1, 'p') + "\n";
+        ++steps;
+    }
+    text += at_limit + "\r\n3 0 - -\n";
+    ASSERT_EQ(text[chunk - 1], '\r');
+    const std::string path = write_temp("limit_at_chunk.demo", text);
+    Demo demo;
+    std::string error;
+    const bool read = read_demo_file(path.c_str(), demo, error);
+    std::filesystem::remove(path);
+    ASSERT_TRUE(read) << error;
+    ASSERT_EQ(demo.steps.size(), static_cast<std::size_t>(steps + 2));
+    EXPECT_EQ(demo.frame_count, static_cast<uint64_t>(steps + 2 + 3));
 }
 
 TEST(DemoFile, AFailedParseEmptiesADemoThatHeldSteps) {

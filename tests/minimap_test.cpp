@@ -1,5 +1,6 @@
 #include "game/level.h"
 #include "game/minimap.h"
+#include "guarded_map.h"
 #include "play_fixture.h"
 
 #include <cmath>
@@ -106,6 +107,33 @@ TEST_F(Minimap, CameraPlaneLineStartsFromTheTruncatedMiddlePoint) {
     EXPECT_EQ(plane.y0, 300);
     EXPECT_EQ(plane.x1, 100);
     EXPECT_EQ(plane.y1, 333);
+}
+
+// The cells beyond the map are guard walls, and a read one column past the
+// right edge would land on the walls down column 0: only the walls on the map,
+// the last row and column included, are drawn, row by row.
+TEST_F(Minimap, DrawsTheLastRowAndColumnAndNothingBeyond) {
+    GuardedMap guarded({{29, 15}, {15, 29}, {29, 29}});
+    world.map = guarded.map();
+    list();
+    std::vector<IntPair> expected;
+    for (int y = 0; y < MAP_HEIGHT; ++y) {
+        expected.push_back({0, y * 50});
+        if (y == 15) {
+            expected.push_back({29 * 50, y * 50});
+        }
+        if (y == 29) {
+            expected.push_back({15 * 50, y * 50});
+            expected.push_back({29 * 50, y * 50});
+        }
+    }
+    const DrawList rects = rectangles();
+    ASSERT_EQ(rects.size(), expected.size() + 1) << "the walls and the marker";
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rects[i].x0, expected[i].x);
+        EXPECT_EQ(rects[i].y0, expected[i].y);
+    }
 }
 
 TEST_F(Minimap, NegativeAndZeroCellsAreNotDrawn) {

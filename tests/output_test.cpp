@@ -11,6 +11,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace gc {
@@ -82,6 +83,67 @@ TEST_F(WholeFile, OverADirectoryLeavesItAndNoTemporaryFile) {
     EXPECT_EQ(error, "cannot write " + target.string() + ": Is a directory");
     EXPECT_TRUE(fs::is_directory(target));
     EXPECT_EQ(listing(), "frame_000000.png ");
+}
+
+TEST_F(WholeFile, StreamedAppearsOnlyOnceClosedAndKept) {
+    const std::string path = dir / "trace";
+    std::string error;
+    StreamedFile file;
+    ASSERT_TRUE(open_streamed_file(file, path, error)) << error;
+    ASSERT_TRUE(append_to_streamed_file(file, "frame 0\n", error)) << error;
+    ASSERT_TRUE(append_to_streamed_file(file, "frame 1\n", error)) << error;
+    EXPECT_FALSE(fs::exists(path)) << "not before it is whole";
+    EXPECT_EQ(listing(), "trace." + std::to_string(getpid()) + ".partial ");
+    ASSERT_TRUE(close_streamed_file(file, true, error)) << error;
+    EXPECT_EQ(contents(path), "frame 0\nframe 1\n");
+    EXPECT_EQ(listing(), "trace ");
+}
+
+TEST_F(WholeFile, StreamedNotKeptLeavesNothing) {
+    std::string error;
+    StreamedFile file;
+    ASSERT_TRUE(open_streamed_file(file, dir / "trace", error)) << error;
+    ASSERT_TRUE(append_to_streamed_file(file, "frame 0\n", error)) << error;
+    EXPECT_TRUE(close_streamed_file(file, false, error));
+    EXPECT_EQ(listing(), "");
+}
+
+TEST_F(WholeFile, StreamedFailureIsReportedOnceAndNothingIsKept) {
+    std::string error;
+    StreamedFile file;
+    ASSERT_TRUE(open_streamed_file(file, "/dev/full", error)) << error;
+    if (!file.temporary.empty()) {
+        // Never renamed over the device.
+        close_streamed_file(file, false, error);
+        FAIL() << "a device must be written directly";
+    }
+    EXPECT_FALSE(append_to_streamed_file(file, "frame 0\n", error));
+    EXPECT_EQ(error, "cannot write /dev/full: No space left on device");
+    error.clear();
+    EXPECT_FALSE(append_to_streamed_file(file, "frame 1\n", error)) << "nothing more after a failure";
+    EXPECT_FALSE(close_streamed_file(file, true, error));
+    EXPECT_EQ(error, "") << "already reported";
+}
+
+// A pipe (or a device) is written directly: a temporary file renamed over it
+// would replace it with a regular file.
+TEST_F(WholeFile, StreamedIntoAPipeWritesThePipe) {
+    const std::string path = dir / "pipe";
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    // Held open for reading, so that opening it for writing does not wait.
+    const int reader = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    std::string error;
+    StreamedFile file;
+    ASSERT_TRUE(open_streamed_file(file, path, error)) << error;
+    ASSERT_TRUE(append_to_streamed_file(file, "frame 0\n", error)) << error;
+    ASSERT_TRUE(close_streamed_file(file, true, error)) << error;
+    char got[16] = {};
+    EXPECT_EQ(read(reader, got, sizeof got), 8);
+    EXPECT_EQ(std::string(got), "frame 0\n");
+    close(reader);
+    EXPECT_TRUE(fs::is_fifo(path));
+    EXPECT_EQ(listing(), "pipe ");
 }
 
 TEST(WriteAll, AnswersTheErrnoOfAFailedWrite) {

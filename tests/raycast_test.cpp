@@ -2,6 +2,7 @@
 // limits, origins on grid lines, outside the grid and beyond the int range.
 #include "core/raycast.h"
 #include "game/level.h"
+#include "guarded_map.h"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                 0.5},
         RayCase{
             "a NaN origin starts in no cell, not in cell 0", {NAN, 0.5}, {0, 1}, {{{0, 1}, 1}}, false, {0, 0}, 0, 0.0},
+        RayCase{"a NaN y starts in no row, not in row 0", {0.5, NAN}, {0, 1}, {{{0, 1}, 1}}, false, {0, 0}, 0, 0.0},
         RayCase{"a start cell saturated at the top of the range is never stepped outwards",
                 {1e300, 6.5},
                 {0, 1},
@@ -138,6 +140,40 @@ INSTANTIATE_TEST_SUITE_P(
                 0,
                 0.0},
         RayCase{"a wall in the last cell of a row", {25.5, 12.5}, {1, 0}, {{{29, 12}, 1}}, true, {29, 12}, 0, 3.5}));
+
+// Rays along and out of the map's last row and column: the cells beyond them
+// are guard walls (and a read one column past the right edge lands on the
+// walls down column 0), so only the walls inside the map may be hit.
+TEST(CastRayAtTheMapEdges, RowAndColumn29AreTheLastCellsRead) {
+    struct Case {
+        const char *why;
+        std::vector<IntPair> walls;
+        Vec2 og;
+        Vec2 dir;
+        bool hit;
+        IntPair map_pos;
+        double dist;
+    };
+    const Case cases[] = {
+        {"along row 29 out of the right edge", {}, {0.5, 29.5}, {1, 0}, false, {0, 0}, 0.0},
+        {"along column 29 out of the bottom edge", {}, {29.5, 0.5}, {0, 1}, false, {0, 0}, 0.0},
+        {"along row 15 out of the right edge", {}, {20.5, 15.5}, {1, 0}, false, {0, 0}, 0.0},
+        {"down the diagonal out of the bottom-right corner", {}, {20.25, 20.5}, {1, 1}, false, {0, 0}, 0.0},
+        {"along row 29 to the corner wall", {{29, 29}}, {20.5, 29.5}, {1, 0}, true, {29, 29}, 8.5},
+        {"along column 29 to the corner wall", {{29, 29}}, {29.5, 20.5}, {0, 1}, true, {29, 29}, 8.5},
+        {"from below the map back into row 29", {{15, 29}}, {15.5, 31.5}, {0, -1}, true, {15, 29}, 1.5},
+        {"from right of the map back into column 29", {{29, 15}}, {31.5, 15.5}, {-1, 0}, true, {29, 15}, 1.5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        GuardedMap guarded(c.walls);
+        const RaycastHit hit = cast_ray(guarded.map(), c.og, c.dir);
+        EXPECT_EQ(hit.hit, c.hit);
+        EXPECT_EQ(hit.map_pos.x, c.map_pos.x);
+        EXPECT_EQ(hit.map_pos.y, c.map_pos.y);
+        EXPECT_EQ(hit.dist, c.dist);
+    }
+}
 
 // Every pairing of these as origin and direction, in the start-up level: a
 // hit always names a wall cell inside the grid, a miss answers zeros.

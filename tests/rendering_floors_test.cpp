@@ -5,6 +5,7 @@
 #include "render/rendering_internal.h"
 
 #include "game/level.h"
+#include "pixel_compare.h"
 #include "reference_renderer.h"
 #include "render_pass_frame.h"
 #include "render_scenes.h"
@@ -273,6 +274,49 @@ TEST(Floors, EmptyTexturesAreNeverRead) {
             }
         }
     }
+}
+
+// The other way round: floors that can be sampled and a ceiling that cannot.
+// Rows whose fog is white are not a reason to paint that ceiling white; only
+// its two band rows (223 and 224) are.
+TEST(Floors, AnEmptyCeilingTextureKeepsTheCeilingOutsideTheBand) {
+    const Image empty{};
+    const TestImage blue(render_scenes::make_solid(1, 1, {0, 0, 200, 255}));
+    Frame frame;
+    raycast_floors(start_player(), FloorTextures{{&blue.image, &blue.image}, &empty}, frame.pixels.data());
+    for (int y = 0; y < VIEW_HEIGHT; ++y) {
+        for (int x = 0; x < VIEW_WIDTH; ++x) {
+            const Colour pixel = frame.at(x, y);
+            if (y >= 223 && y <= 227) {
+                ASSERT_EQ(pixel, WHITE_PIXEL) << "the band, row " << y << " column " << x;
+            } else if (y > 227) {
+                ASSERT_FALSE(pixel == SENTINEL) << "the floor is drawn, row " << y << " column " << x;
+            } else {
+                ASSERT_EQ(pixel, SENTINEL) << "the ceiling keeps its colour, row " << y << " column " << x;
+            }
+        }
+    }
+}
+
+// With the camera plane equal to the view direction the left edge of the view
+// looks straight down, so no row is fogged: row 227 is white only as the
+// floor's band, and its mirror, ceiling row 222, must still be sampled when
+// the ceiling's rows are otherwise copies of the floor's.
+TEST(Floors, TheCeilingMirroringTheFloorsWhiteBandIsSampled) {
+    const TestImage pattern(render_scenes::make_texture(16, 16, 6));
+    Player player = start_player();
+    player.camera_plane = angle_to_cart(player.dir);
+    const reference::WorldTextures textures = [&](int32_t) { return &pattern.image; };
+    std::vector<Colour> expected(VIEW_PIXELS, SENTINEL);
+    reference::raycast_floors(player, textures, textures, expected.data());
+    Frame frame;
+    raycast_floors(player, FloorTextures{{&pattern.image, &pattern.image}, &pattern.image}, frame.pixels.data());
+    EXPECT_TRUE(render_scenes::same_pixels(expected, frame.pixels));
+    const auto whites_in_row = [&](int y) {
+        return std::count(&frame.pixels[y * VIEW_WIDTH], &frame.pixels[(y + 1) * VIEW_WIDTH], WHITE_PIXEL);
+    };
+    EXPECT_EQ(whites_in_row(227), VIEW_WIDTH) << "the floor's band";
+    EXPECT_LT(whites_in_row(222), VIEW_WIDTH) << "the ceiling row it mirrors is textured";
 }
 
 TEST(Floors, EveryPixelIsWrittenEvenFarFromTheLevel) {

@@ -143,5 +143,30 @@ INSTANTIATE_TEST_SUITE_P(Shapes, TextureExtremes,
                              return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });
 
+// What every pass samples through: an image gives texels only when it has
+// both data and a positive size. A zero or negative size with data, as a
+// failed conversion may leave, must not be sampled at its data pointer.
+TEST(TextureViewExtremes, AnImageWithoutPixelsGivesNoTexels) {
+    Colour texels[4] = {TEXEL, TEXEL, TEXEL, TEXEL};
+    const struct {
+        const char *why;
+        void *data;
+        int width;
+        int height;
+    } cases[] = {
+        {"no width", texels, 0, 2},          {"no height", texels, 2, 0},          {"no size at all", texels, 0, 0},
+        {"a negative width", texels, -2, 2}, {"a negative height", texels, 2, -1}, {"no data", nullptr, 2, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        const Image image{c.data, c.width, c.height, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8};
+        EXPECT_EQ(view_of(image).texels, nullptr);
+    }
+    const TextureView usable = view_of(Image{texels, 2, 2, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8});
+    EXPECT_EQ(usable.texels, texels);
+    EXPECT_EQ(usable.width, 2);
+    EXPECT_EQ(usable.height, 2);
+}
+
 } // namespace
 } // namespace gc

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -172,6 +173,32 @@ TEST(TimedemoSpread, CountsANegativeOrNaNSampleAsZero) {
     EXPECT_EQ(got.min, 0.0);
     EXPECT_EQ(got.median, 0.0);
     EXPECT_EQ(histogram.sum, 4e-6);
+}
+
+// Every count from 1 to 1000 against a plain sort read by the definitions: the
+// 99th percentile is the smallest sample that at least 99 % of the samples do
+// not exceed. The samples are distinct and 1 % apart, more than twice the
+// histogram's bound, so a rank one off cannot pass; they come in a scrambled
+// order (7919 is a prime above every count, so i * 7919 mod n visits each).
+TEST(SpreadOfEveryCount, MatchesASortedCopyFrom1To1000Samples) {
+    for (std::size_t n = 1; n <= 1000; ++n) {
+        SCOPED_TRACE(n);
+        std::vector<double> samples;
+        for (std::size_t i = 0; i < n; ++i) {
+            samples.push_back(1e-6 * std::pow(1.01, static_cast<double>(i * 7919 % n)));
+        }
+        std::vector<double> sorted = samples;
+        std::sort(sorted.begin(), sorted.end());
+        std::size_t p99 = 0;
+        while (100 * (p99 + 1) < 99 * n) {
+            ++p99;
+        }
+        const double median = n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2.0;
+        const Spread got = spread_of(histogram_of(samples));
+        ASSERT_EQ(got.min, sorted.front());
+        ASSERT_LE(std::fabs(got.median - median), BOUND * median);
+        ASSERT_LE(std::fabs(got.p99 - sorted[p99]), BOUND * sorted[p99]);
+    }
 }
 
 TEST(TimedemoReport, GivesMicrosecondsMultiplesOfTheFillAndFramesPerSecond) {

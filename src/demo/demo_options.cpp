@@ -89,7 +89,8 @@ bool parse_demo_options(int argc, const char *const *argv, DemoOptions &options,
         if (equals != std::string_view::npos) {
             inline_value = arg.substr(equals + 1);
         }
-        const bool takes_value = name == "--png" || name == "--draw-lists" || name == "--frames" || name == "--every";
+        const bool takes_value =
+            name == "--png" || name == "--draw-lists" || name == "--frames" || name == "--every" || name == "--trace";
         const bool is_flag = name == "--help" || name == "-h" || name == "--version" || name == "--timedemo";
         if (!takes_value && !is_flag) {
             error = "unknown option '" + std::string(name) + "'";
@@ -113,6 +114,8 @@ bool parse_demo_options(int argc, const char *const *argv, DemoOptions &options,
             options.png_dir = std::string(value);
         } else if (name == "--draw-lists") {
             options.draw_lists_dir = std::string(value);
+        } else if (name == "--trace") {
+            options.trace_path = std::string(value);
         } else if (name == "--frames") {
             frames_given = true;
             options.frames.clear();

@@ -6,8 +6,10 @@
 // --frames (a comma list of frame numbers) or --every N (frames 0, N, 2N, ...)
 // choose the frames whose view --png writes as DIR/frame_NNNNNN.png and whose
 // draw lists --draw-lists writes as DIR/frame_NNNNNN.txt; without either, every
-// frame is chosen. --timedemo times the passes of every frame. A mistake here
-// is a usage error, which the player reports with exit status 2.
+// frame is chosen. --trace writes the simulation's state at the end of every
+// frame to FILE, one line a frame (trace.h). --timedemo times the passes of
+// every frame. A mistake here is a usage error, which the player reports with
+// exit status 2.
 #pragma once
 
 #include <cstdint>
@@ -17,11 +19,13 @@
 namespace gc {
 
 inline constexpr const char *DEMO_USAGE =
-    "usage: gridcaster_demo DEMO [--png DIR] [--draw-lists DIR] [--frames LIST | --every N] [--timedemo]";
+    "usage: gridcaster_demo DEMO [--png DIR] [--draw-lists DIR] [--frames LIST | --every N] [--trace FILE] "
+    "[--timedemo]";
 
 // What --help prints: the usage, every option and the exit statuses.
 inline constexpr const char *DEMO_HELP =
-    "usage: gridcaster_demo DEMO [--png DIR] [--draw-lists DIR] [--frames LIST | --every N] [--timedemo]\n"
+    "usage: gridcaster_demo DEMO [--png DIR] [--draw-lists DIR] [--frames LIST | --every N] [--trace FILE] "
+    "[--timedemo]\n"
     "Replays DEMO, a game's input written down as text, without a window, and prints the lines\n"
     "the game prints during play.\n"
     "\n"
@@ -29,6 +33,7 @@ inline constexpr const char *DEMO_HELP =
     "  --draw-lists DIR  write the draw lists of each chosen frame as DIR/frame_NNNNNN.txt\n"
     "  --frames LIST     choose the frames in the comma list LIST, counted from 0\n"
     "  --every N         choose frames 0, N, 2N, ...\n"
+    "  --trace FILE      write the simulation's state at the end of every frame to FILE\n"
     "  --timedemo        after the run, print the timings of the passes\n"
     "  -h, --help        print this help and exit\n"
     "  --version         print the version and exit\n"
@@ -44,6 +49,7 @@ struct DemoOptions {
     std::string demo_path;
     std::string png_dir;          // empty: no pictures
     std::string draw_lists_dir;   // empty: no draw lists
+    std::string trace_path;       // empty: no trace
     std::vector<uint64_t> frames; // ascending, without repeats; empty: see every
     uint64_t every;               // 0 when not given
     bool timedemo;

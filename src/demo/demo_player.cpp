@@ -3,15 +3,16 @@
 // function and prints on standard output exactly the lines the game prints
 // during play. The start-up lines (room layout, asset store) and the shutdown
 // line belong to the program, not to play, and are not printed. Pictures,
-// draw lists and timings are written when the command line asks for them
-// (demo_options.h). No window is opened: raylib only reads the missing image
-// and writes PNG files.
+// draw lists, the trace and timings are written when the command line asks
+// for them (demo_options.h). No window is opened: raylib only reads the
+// missing image and writes PNG files.
 #include "core/diagnostics.h"
 #include "core/records.h"
 #include "demo/demo.h"
 #include "demo/demo_options.h"
 #include "demo/output.h"
 #include "demo/timedemo.h"
+#include "demo/trace.h"
 #include "game/frame.h"
 #include "game/game.h"
 #include "game/minimap.h"
@@ -173,7 +174,7 @@ bool make_directory(const std::string &dir) {
     return true;
 }
 
-int play(const gc::DemoOptions &options, const gc::Demo &demo, Output &output) {
+int play(const gc::DemoOptions &options, const gc::Demo &demo, Output &output, gc::StreamedFile *trace) {
     gc::Game game;
     gc::start_game(game);
     gc::FrameOutput out;
@@ -221,8 +222,16 @@ int play(const gc::DemoOptions &options, const gc::Demo &demo, Output &output) {
             if (error.empty() && chosen && !options.draw_lists_dir.empty()) {
                 write_draw_lists(options.draw_lists_dir + "/" + stem + ".txt", out, debug, error);
             }
+            if (error.empty() && trace != nullptr) {
+                gc::append_to_streamed_file(
+                    *trace, gc::trace_line(frame, game.player, game.entities, game.world.occupied_cells), error);
+            }
             show_progress(progress, frame + 1);
         }
+    }
+    // A run cut short leaves no trace: it would not be the demo's.
+    if (trace != nullptr) {
+        gc::close_streamed_file(*trace, error.empty() && output.error == 0, error);
     }
     UnloadImage(game.assets.missing);
     clear_progress(progress);
@@ -276,5 +285,10 @@ int main(int argc, char **argv) {
             return EXIT_FAILED;
         }
     }
-    return play(options, demo, output);
+    gc::StreamedFile trace;
+    if (!options.trace_path.empty() && !gc::open_streamed_file(trace, options.trace_path, error)) {
+        complain("%s", error.c_str());
+        return EXIT_FAILED;
+    }
+    return play(options, demo, output, options.trace_path.empty() ? nullptr : &trace);
 }

@@ -15,6 +15,28 @@ namespace gc {
 // false with "cannot write PATH: REASON" in `error`.
 bool write_whole_file(const std::string &path, std::string_view bytes, std::string &error);
 
+// A file written a piece at a time, too long to hold in memory first, and
+// still whole or absent: its pieces go to the temporary file, which
+// close_streamed_file renames over `path` once every write has succeeded. A path
+// that already names a device or a pipe is written directly, as a file renamed
+// over it would replace it.
+struct StreamedFile {
+    std::string path;
+    std::string temporary; // empty when `path` is written directly
+    int fd;
+    int failure; // the errno of the first failure, or 0
+};
+
+// Opens the file, or answers false with "cannot write PATH: REASON".
+bool open_streamed_file(StreamedFile &file, const std::string &path, std::string &error);
+// Appends `bytes`; after a failure it writes nothing more. Answers false with
+// "cannot write PATH: REASON" for the write that failed.
+bool append_to_streamed_file(StreamedFile &file, std::string_view bytes, std::string &error);
+// Closes the file and, when `keep` is set and nothing failed, renames it over
+// `path`; otherwise removes the temporary file. Answers false, with "cannot
+// write PATH: REASON" once, when the file was meant to be kept and is not.
+bool close_streamed_file(StreamedFile &file, bool keep, std::string &error);
+
 // Writes every byte of `bytes` to the descriptor, through short writes and
 // interrupted calls. Answers 0, or the errno of the write that failed.
 int write_all(int fd, std::string_view bytes);

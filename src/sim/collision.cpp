@@ -92,7 +92,11 @@ Vec2 process_body_collisions(const MapCell *map, const EntityList &entities, Vec
 int sub_step_count(Vec2 velocity, double frame_time) {
     const auto longest_step = [&](int n) {
         const double step = frame_time / n;
-        return std::fmax(std::fabs(velocity.x * step), std::fabs(velocity.y * step));
+        const double x = std::fabs(velocity.x * step);
+        const double y = std::fabs(velocity.y * step);
+        // Not fmax, which passes over a NaN: a NaN on either axis makes the
+        // move not finite.
+        return x > y || std::isnan(x) ? x : y;
     };
     const double whole = longest_step(1);
     if (!std::isfinite(whole) || whole <= MAX_STEP_CELLS) {

@@ -15,7 +15,7 @@ bad=tests/demos/bad
 work=$(mktemp -d "${TMPDIR:-/tmp}/gridcaster-demo-refusals.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 failures=0
-usage="usage: gridcaster_demo DEMO [--png DIR] [--draw-lists DIR] [--frames LIST | --every N] [--timedemo]"
+usage="usage: gridcaster_demo DEMO [--png DIR] [--draw-lists DIR] [--frames LIST | --every N] [--trace FILE] [--timedemo]"
 held="expected HELD to be '-' or a comma list of W, S, A, D, LALT"
 frames="expected FRAMES to be a whole number from 1 to 1000000000"
 frame_time="expected FRAME_TIME to be a decimal number of seconds from 0 to the largest float"
@@ -83,11 +83,48 @@ refused "after '--' an option is a demo" "gridcaster_demo: --png: cannot read: N
 refused "a frame past the demo's last" "gridcaster_demo: --frames: frame 400 is past the last frame of demos/tour.demo, 399" \
     demos/tour.demo --png "$work/out" --frames 0,400
 
-# A directory that cannot be made is no mistake of the demo's: status 1.
+# Output that cannot be written is no mistake of the demo's: status 1, and
+# the run stops at the frame whose output failed, so nothing after it plays
+# or is written.
+# raylib's own warnings about a file may come before the player's message.
+failed() { # WHY EXPECTED_LAST_LINE_OF_STDERR ARG...: the player, run with ARG..., must fail with status 1
+    local why=$1 want=$2 status=0
+    shift 2
+    "$player" "$@" >"$work/stdout" 2>"$work/stderr" || status=$?
+    [ "$status" -eq 1 ] && [ "$(tail -n 1 "$work/stderr")" = "$want" ] || {
+        echo "FAIL [demo refusals] $why: status $status, $(cat "$work/stderr")" >&2
+        failures=$((failures + 1))
+    }
+}
+failed "an output directory that cannot be made" "gridcaster_demo: cannot create /dev/null/views: Not a directory" \
+    demos/tour.demo --png /dev/null/views
+failed "a trace that cannot be made" "gridcaster_demo: cannot write /dev/null/trace: Not a directory" \
+    demos/tour.demo --trace /dev/null/trace
+# A directory where frame 5's view should go: its write fails. The tour's
+# pickup, and the line it prints, lie far beyond frame 5. The trace of a run
+# cut short is left neither whole nor in part.
+rm -rf "$work/out" "$work/lists"
+mkdir -p "$work/out/frame_000005.png" "$work/lists"
+failed "a view that cannot be written" "gridcaster_demo: cannot write $work/out/frame_000005.png: Is a directory" \
+    demos/tour.demo --png "$work/out" --draw-lists "$work/lists" --trace "$work/lists/trace"
+written="$(cd "$work/out" && ls | tr '\n' ' ')/ $(cd "$work/lists" && ls | tr '\n' ' ')"
+[ "$written" = "frame_000000.png frame_000001.png frame_000002.png frame_000003.png frame_000004.png frame_000005.png / frame_000000.txt frame_000001.txt frame_000002.txt frame_000003.txt frame_000004.txt " ] && [ ! -s "$work/stdout" ] || {
+    echo "FAIL [demo refusals] a view that cannot be written: it left $(ls "$work/out" | wc -l) views, $(ls "$work/lists" | grep -c 'txt$') draw lists, $(ls "$work/lists" | grep -c trace) traces and printed $(wc -l <"$work/stdout") lines" >&2
+    failures=$((failures + 1))
+}
+# A trace that outgrows a file-size limit of 1 KiB (some three frames' lines;
+# each frame's draw lists stay far below it): its write fails within the
+# first frames, the run stops there and no trace is left, whole or in part.
+# Standard error goes through a pipe, which the limit does not reach.
+rm -rf "$work/out" && mkdir -p "$work/out"
 status=0
-"$player" demos/tour.demo --png /dev/null/views >"$work/stdout" 2>"$work/stderr" || status=$?
-[ "$status" -eq 1 ] && [ "$(cat "$work/stderr")" = "gridcaster_demo: cannot create /dev/null/views: Not a directory" ] || {
-    echo "FAIL [demo refusals] an output directory that cannot be made: status $status, $(cat "$work/stderr")" >&2
+{ (ulimit -f 1 && trap '' XFSZ && exec "$player" demos/tour.demo --trace "$work/out/trace" --draw-lists "$work/out") \
+    2>&1 >"$work/stdout" | cat >"$work/stderr"; } || status=$?
+want="gridcaster_demo: cannot write $work/out/trace: File too large"
+lists=$(ls "$work/out" | grep -c 'txt$' || true)
+traces=$(ls "$work/out" | grep -c trace || true)
+[ "$status" -eq 1 ] && [ "$(tail -n 1 "$work/stderr")" = "$want" ] && [ "$lists" -lt 10 ] && [ "$traces" -eq 0 ] || {
+    echo "FAIL [demo refusals] a trace that cannot be written: status $status, $lists draw lists and $traces traces left, $(cat "$work/stderr")" >&2
     failures=$((failures + 1))
 }
 

@@ -3,7 +3,7 @@
 # then the report: the baseline line, a Markdown table of the four passes and
 # the whole frame, and the frames per second. Timings differ from run to run,
 # so the numbers are checked for their form and order (min <= median <= p99),
-# never against a time.
+# never against a time, and the whole frame against its passes.
 #
 #   bash tests/demos/timedemo_report_test.sh PLAYER     (from the repository root)
 set -euo pipefail
@@ -42,4 +42,17 @@ done
 [ "${lines[12]}" = "" ] || fail "no blank line after the table"
 [[ ${lines[13]} =~ ^"frames per second on one core: "[1-9][0-9]*" (400 frames in "[0-9]+\.[0-9]{3}" s)"$ ]] ||
     fail "frames per second line: '${lines[13]}'"
+
+# The whole frame leaves out what the player writes: with a view written every
+# 10th frame (a PNG takes some 30 times a frame's drawing), the whole frame's
+# 99th percentile stays within 8 times the sum of its passes': room for a
+# loaded machine's stray pause, far below what a counted write would add.
+work=$(mktemp -d "${TMPDIR:-/tmp}/gridcaster-timedemo-report.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+out=$("$player" demos/tour.demo --timedemo --png "$work" --every 10)
+echo "$out" | awk -F' *[|] *' '
+    /^[|] (floor and ceiling|walls|sprites|simulation) [|]/ { passes += $5 }
+    /^[|] whole frame [|]/ { whole = $5 }
+    END { exit !(passes > 0 && whole < 8 * passes) }' ||
+    fail "with views written, the whole frame's 99th percentile is over 8 times the sum of its passes'"
 echo "PASS [demo timedemo report]"

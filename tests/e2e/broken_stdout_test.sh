@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Standard output that cannot be written: into a pipe whose reader leaves
-# after the first line, closed before the game starts, and on /dev/full. Each
-# time the window opens, the game plays (walks onto the pickup, fires, shows
-# the minimap) and Escape ends it with status 0: a failed write is ignored,
-# a closed pipe kills nothing, and a closed descriptor 1 is not taken over by
-# the window's X connection.
+# after the first line, closed before the game starts, and on /dev/full; and
+# standard error closed, alone and with standard output. Each time the window
+# opens, the game plays (walks onto the pickup, fires, shows the minimap) and
+# Escape ends it with status 0: a failed write is ignored, a closed pipe kills
+# nothing, and a closed descriptor 1 or 2 is not taken over by the window's X
+# connection, which the game's warnings and text lines would garble.
 source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 e2e_init "$@"
 
@@ -34,3 +35,9 @@ play_and_stop "standard output closed"
 
 e2e_start_game bash -c 'exec "$0" >/dev/full'
 play_and_stop "standard output on /dev/full"
+
+e2e_start_game bash -c 'exec "$0" 2>&-'
+play_and_stop "standard error closed"
+
+e2e_start_game bash -c 'exec "$0" >&- 2>&-'
+play_and_stop "standard output and standard error closed"
