@@ -76,13 +76,17 @@ void BM_FillBuffer(benchmark::State &state) {
     }
 }
 
+// The floor and ceiling where the scene's walls leave the view open, as a
+// frame shades them.
 void BM_Floors(benchmark::State &state, Pose pose) {
     Bench bench(pose);
     if (!ready(state, bench)) {
         return;
     }
+    gc::WallPlan walls;
+    gc::cast_walls(bench.scene.player, bench.scene.world.map, bench.scene.assets, bench.z_buffer.data(), walls);
     for (auto _ : state) {
-        gc::raycast_floors(bench.scene.player, bench.scene.assets, bench.pixels.data());
+        gc::raycast_floors(bench.scene.player, bench.scene.assets, walls, bench.pixels.data());
         benchmark::DoNotOptimize(bench.pixels.data());
         benchmark::ClobberMemory();
     }
@@ -115,7 +119,8 @@ void BM_Sprites(benchmark::State &state, Pose pose) {
     }
 }
 
-// Fill, floor and ceiling, depth reset, walls and sprites: what a frame draws.
+// Depth reset, walls cast, floor and ceiling, walls drawn and sprites: what a
+// frame draws.
 void BM_Frame(benchmark::State &state, Pose pose) {
     Bench bench(pose);
     if (!ready(state, bench)) {

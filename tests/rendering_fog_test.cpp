@@ -1,7 +1,7 @@
 // The fog table against the reference renderer's fog formula, for every
 // byte and weights at and beyond every edge; the x86 build fills the table
-// with SSE2, other machines with the plain loop, and both must give these
-// answers.
+// with AVX-512 where the processor has it and SSE2 elsewhere, other machines
+// with the plain loop, and all must give these answers.
 #include "reference_renderer.h"
 #include "render/fog.h"
 

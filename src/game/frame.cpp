@@ -19,14 +19,15 @@ using Clock = std::chrono::steady_clock;
 // No clock is read unless times are asked for.
 Clock::time_point start_clock(const FrameTimes *times) { return times != nullptr ? Clock::now() : Clock::time_point{}; }
 
-// Stores the seconds since `since` in the field and restarts from now.
-void lap(FrameTimes *times, double FrameTimes::*field, Clock::time_point &since) {
+// The seconds since `since`, which restarts from now; 0 without times.
+double lap(const FrameTimes *times, Clock::time_point &since) {
     if (times == nullptr) {
-        return;
+        return 0.0;
     }
     const Clock::time_point now = Clock::now();
-    times->*field = std::chrono::duration<double>(now - since).count();
+    const double seconds = std::chrono::duration<double>(now - since).count();
     since = now;
+    return seconds;
 }
 
 } // namespace
@@ -45,18 +46,26 @@ void rebuild_sprite_list(EntityList &entities, SpriteList &sprites) {
 void render_view(const World &world, const Player &player, const Assets &assets, SpriteList &sprites, Colour *pixels,
                  double *z_buffer, FrameTimes *times) {
     Clock::time_point since = start_clock(times);
+    std::fill(z_buffer, z_buffer + VIEW_WIDTH, DEPTH_RESET);
+    WallPlan walls;
+    cast_walls(player, world.map, assets, z_buffer, walls);
+    const double casting = lap(times, since);
     if (!draw_floor_and_ceiling || !floors_cover_view(assets)) {
         fill_view(pixels, BACKGROUND);
     }
     if (draw_floor_and_ceiling) {
-        raycast_floors(player, assets, pixels);
+        raycast_floors(player, assets, walls, pixels);
     }
-    lap(times, &FrameTimes::floors, since);
-    std::fill(z_buffer, z_buffer + VIEW_WIDTH, DEPTH_RESET);
-    raycast_walls(player, world.map, assets, pixels, z_buffer);
-    lap(times, &FrameTimes::walls, since);
+    const double floors = lap(times, since);
+    draw_walls(walls, pixels);
+    const double drawing = lap(times, since);
     render_sprites(player, sprites, assets, pixels, z_buffer);
-    lap(times, &FrameTimes::sprites, since);
+    const double sprite_time = lap(times, since);
+    if (times != nullptr) {
+        times->floors = floors;
+        times->walls = casting + drawing;
+        times->sprites = sprite_time;
+    }
 }
 
 void begin_frame(Game &game, FrameOutput &out, FrameTimes *times) {
@@ -90,7 +99,10 @@ void simulate_frame(Game &game, const FrameInput &frame_input, FrameOutput &out,
     move_followers(game.world.map, game.entities, input.frame_time, out.obstacles);
     // Rebuilt last, from the positions the next frame's hit scan will see.
     update_world_occupied_cells(game.world, game.entities, game.player);
-    lap(times, &FrameTimes::simulation, since);
+    const double simulation = lap(times, since);
+    if (times != nullptr) {
+        times->simulation = simulation;
+    }
 }
 
 } // namespace gc

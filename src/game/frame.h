@@ -32,9 +32,12 @@ struct FrameTimes {
 // living entity, in list order, with its position refreshed.
 void rebuild_sprite_list(EntityList &entities, SpriteList &sprites);
 
-// The background (unless the floor and ceiling cover the whole view), floor
-// and ceiling (while draw_floor_and_ceiling is set), depth reset, walls,
-// sprites; `times`, when given, receives the passes' durations.
+// Depth reset and the walls cast, the background (unless the floor and
+// ceiling cover the whole view), floor and ceiling where the walls leave the
+// view open (while draw_floor_and_ceiling is set), the walls drawn, sprites:
+// the picture of the floor drawn in full and the walls over it. `times`, when
+// given, receives the passes' durations, the walls' casting and drawing
+// together.
 void render_view(const World &world, const Player &player, const Assets &assets, SpriteList &sprites, Colour *pixels,
                  double *z_buffer, FrameTimes *times = nullptr);
 

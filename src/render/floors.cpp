@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace gc {
 
 namespace {
@@ -37,11 +41,89 @@ bool row_within_limit(double start, double step) {
     return std::fabs(start) + COLUMNS * std::fabs(step) < FLOOR_COORDINATE_LIMIT / 2;
 }
 
-void fill_row(Colour *row, Colour colour) {
-    Colour block[16];
-    std::fill(block, block + 16, colour);
-    for (int x = 0; x < VIEW_WIDTH; x += 16) {
-        std::memcpy(row + x, block, sizeof block);
+// Which pixels of a floor row, and of the ceiling row mirrored from it, are
+// shaded: floor row y and ceiling row 449 - y of column x when y >= opens_at[x],
+// so both are shaded where either is open (the wall drawn afterwards covers
+// the other). Groups of 16 neighbouring columns keep the first and the last
+// row at which one of them opens, so most of a row's open columns are found a
+// group at a time.
+constexpr int OPEN_GROUP = 16;
+constexpr int OPEN_GROUPS = VIEW_WIDTH / OPEN_GROUP;
+
+struct OpenRows {
+    int32_t opens_at[VIEW_WIDTH];
+    int32_t group_first[OPEN_GROUPS];
+    int32_t group_last[OPEN_GROUPS];
+};
+
+int32_t first_open_row(const WallStripe &stripe) {
+    if (!writes_every_row(stripe)) {
+        return HORIZON;
+    }
+    // Floor row y and its mirror 449 - y are both covered for y from `from`
+    // up to `to`. The wall pass centres its stripes on the horizon, so `from`
+    // is at most the horizon row; any other stripe is shaded under in full.
+    const int32_t from = std::max(stripe.draw_start, VIEW_HEIGHT - stripe.draw_end);
+    const int32_t to = std::min(stripe.draw_end, VIEW_HEIGHT - stripe.draw_start);
+    return from <= HORIZON && to > HORIZON ? to : HORIZON;
+}
+
+void find_open_rows(const WallPlan *walls, OpenRows &open) {
+    for (int x = 0; x < VIEW_WIDTH; ++x) {
+        open.opens_at[x] = walls != nullptr ? first_open_row(walls->stripes[x]) : HORIZON;
+    }
+    for (int g = 0; g < OPEN_GROUPS; ++g) {
+        const int32_t *group = open.opens_at + g * OPEN_GROUP;
+        open.group_first[g] = *std::min_element(group, group + OPEN_GROUP);
+        open.group_last[g] = *std::max_element(group, group + OPEN_GROUP);
+    }
+}
+
+// The open columns of one row as runs: columns start[i] up to end[i].
+struct OpenRuns {
+    int32_t start[VIEW_WIDTH / 2 + 1];
+    int32_t end[VIEW_WIDTH / 2 + 1];
+    int count;
+
+    void open(int32_t from, int32_t to) {
+        if (count > 0 && end[count - 1] == from) {
+            end[count - 1] = to;
+            return;
+        }
+        start[count] = from;
+        end[count] = to;
+        ++count;
+    }
+};
+
+void find_open_runs(const OpenRows &open, int y, OpenRuns &runs) {
+    runs.count = 0;
+    for (int g = 0; g < OPEN_GROUPS; ++g) {
+        if (y < open.group_first[g]) {
+            continue;
+        }
+        const int32_t first = g * OPEN_GROUP;
+        if (y >= open.group_last[g]) {
+            runs.open(first, first + OPEN_GROUP);
+            continue;
+        }
+        for (int32_t x = first; x < first + OPEN_GROUP; ++x) {
+            if (y >= open.opens_at[x]) {
+                runs.open(x, x + 1);
+            }
+        }
+    }
+}
+
+void fill_runs(Colour *row, const OpenRuns &runs, Colour colour) {
+    for (int i = 0; i < runs.count; ++i) {
+        std::fill(row + runs.start[i], row + runs.end[i], colour);
+    }
+}
+
+void copy_runs(Colour *row, const Colour *line, const OpenRuns &runs) {
+    for (int i = 0; i < runs.count; ++i) {
+        std::memcpy(row + runs.start[i], line + runs.start[i], sizeof(Colour) * (runs.end[i] - runs.start[i]));
     }
 }
 
@@ -50,13 +132,19 @@ struct FloorRow {
     Colour *ceiling; // row 449 - y, which mirrors it
     bool floor_white;
     bool ceiling_white;
+    int y;
 };
 
-// The plain per-pixel pass, for any texture sizes and any coordinates.
+// The plain per-pixel pass, for any texture sizes and any coordinates. Every
+// point is stepped to, open or not, so the open ones are where the sum says.
 template <bool PINNED>
-void sample_floor_row(const FloorRow &row, const TextureView (&floors)[2], const TextureView &ceiling,
-                      const FogTable &fog, Vec2 floor_pos, Vec2 floor_step) {
+void sample_floor_row(const FloorRow &row, const OpenRows &open, const TextureView (&floors)[2],
+                      const TextureView &ceiling, const FogTable &fog, Vec2 floor_pos, Vec2 floor_step) {
     for (int x = 0; x < VIEW_WIDTH; ++x) {
+        if (row.y < open.opens_at[x]) {
+            floor_pos += floor_step;
+            continue;
+        }
         double fx = floor_pos.x;
         double fy = floor_pos.y;
         if constexpr (PINNED) {
@@ -114,11 +202,13 @@ constexpr int LINE_LENGTH = VIEW_WIDTH + RUN_BLOCK;
 // bits, set top bit for the odd cells' texture.
 Colour texel_of(const FastFloor &fast, uint32_t at) { return fast.texels[(at >> 31) ^ 1][at & 0x7fffffffU]; }
 
-void shade_pixels(const FastFloor &fast, const FogTable &fog, const uint32_t *at, Colour *line) {
+// Shades the pixels of a line from `from` up to `end`.
+void shade_pixels(const FastFloor &fast, const FogTable &fog, const uint32_t *at, int32_t from, int32_t end,
+                  Colour *line) {
     // Neighbouring pixels often show the same texel; its shade is reused.
     uint32_t last_texel = 0;
     Colour last_shade = fogged(fog, Colour{0, 0, 0, 0});
-    for (int x = 0; x < VIEW_WIDTH; ++x) {
+    for (int32_t x = from; x < end; ++x) {
         const Colour texel = texel_of(fast, at[x]);
         uint32_t bits;
         std::memcpy(&bits, &texel, sizeof bits);
@@ -155,7 +245,10 @@ constexpr RunOffsets make_run_offsets() {
 
 constexpr RunOffsets RUN_OFFSETS = make_run_offsets();
 
-void shade_runs(const FastFloor &fast, const FogTable &fog, const uint32_t *at, Colour *line) {
+// Shades the pixels of a line from `from` (a multiple of 4) up to `end`,
+// with at[] given up to `end` rounded up to a multiple of 4.
+void shade_runs(const FastFloor &fast, const FogTable &fog, const uint32_t *at, int32_t from, int32_t end,
+                Colour *line) {
     // Where each run starts: a pixel whose index differs from its left
     // neighbour's opens one. Found four pixels at a time: the pixels of a
     // group that open runs form a 4-bit mask, and a table gives their
@@ -163,12 +256,12 @@ void shade_runs(const FastFloor &fast, const FogTable &fog, const uint32_t *at, 
     // freely and overwritten later.
     int32_t starts[VIEW_WIDTH + 4];
     int runs = 0;
-    for (int x = 0; x < VIEW_WIDTH; x += 4) {
+    for (int32_t x = from; x < end; x += 4) {
         U32x4 current;
         U32x4 left;
         std::memcpy(&current, at + x, sizeof current);
-        if (x == 0) {
-            left = U32x4{~at[0], at[0], at[1], at[2]};
+        if (x == from) {
+            left = U32x4{~at[x], at[x], at[x + 1], at[x + 2]};
         } else {
             std::memcpy(&left, at + x - 1, sizeof left);
         }
@@ -180,7 +273,11 @@ void shade_runs(const FastFloor &fast, const FogTable &fog, const uint32_t *at, 
         std::memcpy(starts + runs, &found, sizeof found);
         runs += RUN_OFFSETS.count[mask];
     }
-    starts[runs] = VIEW_WIDTH;
+    // The last group may open runs past the end.
+    while (runs > 0 && starts[runs - 1] >= end) {
+        --runs;
+    }
+    starts[runs] = end;
     // Each run is stored in whole blocks from its start; the part past its
     // end is overwritten by the runs after it, or falls into the line's spare
     // room.
@@ -214,32 +311,100 @@ struct RowCodes {
     }
 };
 
-RowCodes row_codes(double start, double step, int size_log2) {
+// The codes of the points from `from` up to `end` alone.
+RowCodes row_codes(double start, double step, int size_log2, int32_t from, int32_t end) {
     RowCodes row;
     row.constant = step == 0.0;
-    stepped_codes(start, step, size_log2, row.constant ? 1 : VIEW_WIDTH, row.codes);
+    if (row.constant) {
+        stepped_codes(start, step, size_log2, 1, row.codes);
+    } else {
+        stepped_codes_from(start, step, size_log2, from, end, row.codes);
+    }
     return row;
 }
 
-void sample_fast_floor_row(const FloorRow &row, const FastFloor &fast, const TextureView &ceiling, const FogTable &fog,
-                           Vec2 floor_pos, Vec2 floor_step) {
-    const RowCodes codes_x = row_codes(floor_pos.x, floor_step.x, fast.width_log2);
-    const RowCodes codes_y = row_codes(floor_pos.y, floor_step.y, fast.height_log2);
+#if defined(__x86_64__)
+// Sixteen pixels at a time, straight from the codes of the two axes: their
+// texel indices, the texels gathered, and every byte put through the fog
+// table by two byte permutes of 128 entries each (AVX-512 VBMI), the table's
+// upper half picked by the byte's top bit. The lanes past the end are masked
+// off and never read. Answers what the baseline's indices and shade_pixels do.
+using U32x16 = uint32_t __attribute__((vector_size(64)));
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) U32x16 sixteen_codes(const RowCodes &codes, int32_t x,
+                                                                            __mmask16 lanes) {
+    if (codes.constant) {
+        return U32x16{} + codes.codes[0];
+    }
+    return reinterpret_cast<U32x16>(_mm512_maskz_loadu_epi32(lanes, codes.codes + x));
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void
+shade_by_permutes(const FastFloor &fast, const FogTable &fog, const RowCodes &codes_x, const RowCodes &codes_y,
+                  int32_t from, int32_t end, Colour *line) {
+    const __m512i table0 = _mm512_loadu_si512(fog.level);
+    const __m512i table1 = _mm512_loadu_si512(fog.level + 64);
+    const __m512i table2 = _mm512_loadu_si512(fog.level + 128);
+    const __m512i table3 = _mm512_loadu_si512(fog.level + 192);
+    const uint32_t mask_x = (uint32_t{1} << fast.width_log2) - 1;
+    const uint32_t mask_y = (uint32_t{1} << fast.height_log2) - 1;
+    const bool one_texture = fast.texels[0] == fast.texels[1];
+    for (int32_t x = from; x < end; x += 16) {
+        const __mmask16 lanes = end - x >= 16 ? __mmask16{0xffff} : static_cast<__mmask16>((1U << (end - x)) - 1);
+        const U32x16 cx = sixteen_codes(codes_x, x, lanes);
+        const U32x16 cy = sixteen_codes(codes_y, x, lanes);
+        const __m512i index = reinterpret_cast<__m512i>(((cy & mask_y) << fast.width_log2) | (cx & mask_x));
+        __m512i texels;
+        if (one_texture) {
+            texels = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), lanes, index, fast.texels[0], 4);
+        } else {
+            const U32x16 parity = ((cx >> fast.width_log2) | (cy >> fast.height_log2)) & 1;
+            const __mmask16 odd =
+                _mm512_mask_test_epi32_mask(lanes, reinterpret_cast<__m512i>(parity), _mm512_set1_epi32(1));
+            texels = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), odd, index, fast.texels[0], 4);
+            texels = _mm512_mask_i32gather_epi32(texels, lanes & ~odd, index, fast.texels[1], 4);
+        }
+        const __m512i low = _mm512_permutex2var_epi8(table0, texels, table1);
+        const __m512i high = _mm512_permutex2var_epi8(table2, texels, table3);
+        const __m512i shaded = _mm512_mask_blend_epi8(_mm512_movepi8_mask(texels), low, high);
+        _mm512_mask_storeu_epi32(line + x, lanes, shaded);
+    }
+}
+#endif
+
+void sample_fast_floor_row(const FloorRow &row, const OpenRuns &runs, const FastFloor &fast, const TextureView &ceiling,
+                           const FogTable &fog, Vec2 floor_pos, Vec2 floor_step,
+                           [[maybe_unused]] Instructions shading) {
+    // The open pixels lie from `from` up to `end`, both multiples of 4.
+    const int32_t from = runs.start[0] & ~3;
+    const int32_t end = (runs.end[runs.count - 1] + 3) & ~3;
+    const RowCodes codes_x = row_codes(floor_pos.x, floor_step.x, fast.width_log2, from, end);
+    const RowCodes codes_y = row_codes(floor_pos.y, floor_step.y, fast.height_log2, from, end);
     const uint32_t mask_x = (uint32_t{1} << fast.width_log2) - 1;
     const uint32_t mask_y = (uint32_t{1} << fast.height_log2) - 1;
 
     // Rows are composed in a line that stays in the first-level cache and
-    // then copied out whole: single pixel stores into the frame, which does
-    // not fit the cache, cost more than the rest of the work.
+    // then copied out: single pixel stores into the frame, which does not fit
+    // the cache, cost more than the rest of the work.
     Colour line[LINE_LENGTH];
+    // Where the ceiling's shades are when it copies the floor's.
+    const Colour *floor_shades = line;
     if (row.floor_white) {
-        fill_row(row.floor, OPAQUE_WHITE);
+        fill_runs(row.floor, runs, OPAQUE_WHITE);
+#if defined(__x86_64__)
+    } else if (shading == Instructions::AVX512) {
+        // Masked stores write the open pixels straight into the row.
+        for (int i = 0; i < runs.count; ++i) {
+            shade_by_permutes(fast, fog, codes_x, codes_y, runs.start[i], runs.end[i], row.floor);
+        }
+        floor_shades = row.floor;
+#endif
     } else {
         // Texel indices four at a time, then the texels one by one; with a
         // single floor texture the cell parity does not matter.
         uint32_t at[VIEW_WIDTH];
         const bool one_texture = fast.texels[0] == fast.texels[1];
-        for (int x = 0; x < VIEW_WIDTH; x += 4) {
+        for (int32_t x = from; x < end; x += 4) {
             const U32x4 cx = codes_x.four(x);
             const U32x4 cy = codes_y.four(x);
             const U32x4 index = ((cy & mask_y) << fast.width_log2) | (cx & mask_x);
@@ -248,29 +413,35 @@ void sample_fast_floor_row(const FloorRow &row, const FastFloor &fast, const Tex
             const U32x4 both = one_texture ? index : (index | odd);
             std::memcpy(at + x, &both, sizeof both);
         }
-        if (texels_per_pixel(fast, floor_step) < RUN_THRESHOLD) {
-            shade_runs(fast, fog, at, line);
-        } else {
-            shade_pixels(fast, fog, at, line);
+        const bool in_runs = texels_per_pixel(fast, floor_step) < RUN_THRESHOLD;
+        for (int i = 0; i < runs.count; ++i) {
+            if (in_runs) {
+                shade_runs(fast, fog, at, runs.start[i] & ~3, runs.end[i], line);
+            } else {
+                shade_pixels(fast, fog, at, runs.start[i], runs.end[i], line);
+            }
         }
-        std::memcpy(row.floor, line, sizeof(Colour) * VIEW_WIDTH);
+        copy_runs(row.floor, line, runs);
     }
     if (row.ceiling_white || ceiling.texels == nullptr) {
         if (row.ceiling_white) {
-            fill_row(row.ceiling, OPAQUE_WHITE);
+            fill_runs(row.ceiling, runs, OPAQUE_WHITE);
         }
         return;
     }
     if (!fast.ceiling_is_floor || row.floor_white) {
         const uint32_t ceiling_mask_x = static_cast<uint32_t>(ceiling.width - 1);
         const uint32_t ceiling_mask_y = static_cast<uint32_t>(ceiling.height - 1);
-        for (int x = 0; x < VIEW_WIDTH; ++x) {
-            const int64_t at = int64_t{ceiling.width} * (codes_y.at(x) & mask_y & ceiling_mask_y) +
-                               (codes_x.at(x) & mask_x & ceiling_mask_x);
-            line[x] = fogged(fog, ceiling.texels[at]);
+        for (int i = 0; i < runs.count; ++i) {
+            for (int32_t x = runs.start[i]; x < runs.end[i]; ++x) {
+                const int64_t at = int64_t{ceiling.width} * (codes_y.at(x) & mask_y & ceiling_mask_y) +
+                                   (codes_x.at(x) & mask_x & ceiling_mask_x);
+                line[x] = fogged(fog, ceiling.texels[at]);
+            }
         }
+        floor_shades = line;
     }
-    std::memcpy(row.ceiling, line, sizeof(Colour) * VIEW_WIDTH);
+    copy_runs(row.ceiling, floor_shades, runs);
 }
 
 } // namespace
@@ -281,13 +452,26 @@ bool floors_cover_view(const Assets &assets) {
     return has_pixels(*assets.get("w", 0)) && has_pixels(*assets.get("w", 1));
 }
 
-void raycast_floors(const Player &player, const Assets &assets, Colour *pixels) {
-    // The lookups do not depend on the pixel, so they are made once a frame.
-    const FloorTextures textures{{assets.get("w", 0), assets.get("w", 1)}, assets.get("w", 0)};
-    raycast_floors(player, textures, pixels);
+namespace {
+
+// The lookups do not depend on the pixel, so they are made once a frame.
+FloorTextures world_floor_textures(const Assets &assets) {
+    return FloorTextures{{assets.get("w", 0), assets.get("w", 1)}, assets.get("w", 0)};
 }
 
-void raycast_floors(const Player &player, const FloorTextures &textures, Colour *pixels) {
+} // namespace
+
+void raycast_floors(const Player &player, const Assets &assets, Colour *pixels) {
+    raycast_floors(player, world_floor_textures(assets), pixels);
+}
+
+void raycast_floors(const Player &player, const Assets &assets, const WallPlan &walls, Colour *pixels) {
+    raycast_floors(player, world_floor_textures(assets), pixels, &walls);
+}
+
+void raycast_floors(const Player &player, const FloorTextures &textures, Colour *pixels, const WallPlan *walls,
+                    Instructions requested) {
+    const Instructions shading = usable(requested);
     const TextureView floors[2] = {view_of(*textures.floor[0]), view_of(*textures.floor[1])};
     const TextureView ceiling = view_of(*textures.ceiling);
     const bool all_usable = floors[0].texels != nullptr && floors[1].texels != nullptr && ceiling.texels != nullptr;
@@ -304,8 +488,15 @@ void raycast_floors(const Player &player, const FloorTextures &textures, Colour 
     const Vec2 fov_left = view - player.camera_plane;
     const Vec2 fov_right = view + player.camera_plane;
     const Vec2 player_map_pos = player.pos;
+    OpenRows open;
+    find_open_rows(walls, open);
+    OpenRuns runs;
     FogTable fog;
     for (int y = HORIZON; y < VIEW_HEIGHT; ++y) {
+        find_open_runs(open, y, runs);
+        if (runs.count == 0) {
+            continue;
+        }
         // The horizon row itself looks as far as the row 225 below it would.
         const int p = y == HORIZON ? HORIZON : y - HORIZON;
         const float row_distance = CAMERA_HEIGHT / static_cast<float>(p);
@@ -315,24 +506,24 @@ void raycast_floors(const Player &player, const FloorTextures &textures, Colour 
         const double dist = distance(floor_pos, player.pos);
 
         const FloorRow row{pixels + y * VIEW_WIDTH, pixels + (LAST_ROW - y) * VIEW_WIDTH, y - HORIZON < FLOOR_BAND,
-                           y - HORIZON < CEILING_BAND};
+                           y - HORIZON < CEILING_BAND, y};
         if (row.ceiling_white) {
-            fill_row(row.floor, OPAQUE_WHITE);
-            fill_row(row.ceiling, OPAQUE_WHITE);
+            fill_runs(row.floor, runs, OPAQUE_WHITE);
+            fill_runs(row.ceiling, runs, OPAQUE_WHITE);
             continue;
         }
         fill_fog_table(fog, fog_weight(dist));
         if (all_usable && fog_table_is_white(fog)) {
-            fill_row(row.floor, OPAQUE_WHITE);
-            fill_row(row.ceiling, OPAQUE_WHITE);
+            fill_runs(row.floor, runs, OPAQUE_WHITE);
+            fill_runs(row.ceiling, runs, OPAQUE_WHITE);
             continue;
         }
         if (!row_within_limit(floor_pos.x, floor_step.x) || !row_within_limit(floor_pos.y, floor_step.y)) {
-            sample_floor_row<true>(row, floors, ceiling, fog, floor_pos, floor_step);
+            sample_floor_row<true>(row, open, floors, ceiling, fog, floor_pos, floor_step);
         } else if (fast_usable) {
-            sample_fast_floor_row(row, fast, ceiling, fog, floor_pos, floor_step);
+            sample_fast_floor_row(row, runs, fast, ceiling, fog, floor_pos, floor_step, shading);
         } else {
-            sample_floor_row<false>(row, floors, ceiling, fog, floor_pos, floor_step);
+            sample_floor_row<false>(row, open, floors, ceiling, fog, floor_pos, floor_step);
         }
     }
 }

@@ -1,6 +1,8 @@
 #include "render/fog.h"
+#include "render/rendering_internal.h"
 
 #include <cmath>
+#include <cstring>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -45,7 +47,37 @@ uint8_t fog_channel(uint8_t channel, float t) {
     return static_cast<uint8_t>(static_cast<int>(shaded));
 }
 
-void fill_fog_table(FogTable &table, float t) {
+namespace {
+
+#if defined(__x86_64__)
+using F32x16 = float __attribute__((vector_size(64)));
+using I32x16 = int32_t __attribute__((vector_size(64)));
+using U8x16 = uint8_t __attribute__((vector_size(16)));
+
+// Sixteen levels at a time in AVX-512's lanes: the same float operations as
+// below, and the levels, clamped to a byte, narrowed unchanged.
+__attribute__((target("avx512f"))) void fill_sixteens(FogTable &table, float t) {
+    const F32x16 top = F32x16{} + 255.0f;
+    const F32x16 bottom = F32x16{};
+    for (int c = 0; c < 256; c += 16) {
+        F32x16 value;
+        F32x16 rest;
+        std::memcpy(&value, CHANNEL_FRACTIONS.value + c, sizeof value);
+        std::memcpy(&rest, CHANNEL_FRACTIONS.rest + c, sizeof rest);
+        F32x16 shaded = (value + rest * t) * 255.0f;
+        shaded = shaded < top ? shaded : top;
+        shaded = shaded > bottom ? shaded : bottom;
+        const U8x16 levels = __builtin_convertvector(__builtin_convertvector(shaded, I32x16), U8x16);
+        std::memcpy(table.level + c, &levels, sizeof levels);
+    }
+}
+#endif
+
+} // namespace
+
+void fill_fog_table(FogTable &table, float t) { fill_fog_table(table, t, best_instructions()); }
+
+void fill_fog_table(FogTable &table, float t, [[maybe_unused]] Instructions instructions) {
     if (!std::isfinite(t)) {
         for (int c = 0; c < 256; ++c) {
             table.level[c] = fog_channel(static_cast<uint8_t>(c), t);
@@ -54,6 +86,12 @@ void fill_fog_table(FogTable &table, float t) {
     }
     // A finite weight gives no NaN, so clamping and truncating in this order
     // matches fog_channel.
+#if defined(__x86_64__)
+    if (usable(instructions) == Instructions::AVX512) {
+        fill_sixteens(table, t);
+        return;
+    }
+#endif
 #ifdef __SSE2__
     // A table is filled for every floor row of every frame. minps and maxps
     // answer exactly the comparisons below, and levels already clamped to a

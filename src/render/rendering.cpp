@@ -15,6 +15,20 @@ void fill_view(Colour *pixels, Colour colour) {
     }
 }
 
+Instructions best_instructions() {
+#if defined(__x86_64__)
+    static const bool avx512 =
+        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
+    return avx512 ? Instructions::AVX512 : Instructions::BASELINE;
+#else
+    return Instructions::BASELINE;
+#endif
+}
+
+Instructions usable(Instructions requested) {
+    return best_instructions() == Instructions::BASELINE ? Instructions::BASELINE : requested;
+}
+
 TextureView view_of(const Image &image) {
     const Colour *texels = has_pixels(image) ? static_cast<const Colour *>(image.data) : nullptr;
     return {texels, image.width, image.height};

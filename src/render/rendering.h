@@ -1,5 +1,8 @@
 // The software renderer's three passes, which fill the 800 x 450 pixel buffer
-// each frame in this order: floor and ceiling, walls, sprites. Pixel (x, y) is
+// each frame: the walls are cast first, the floor and ceiling are shaded only
+// where the walls leave the view open, then the walls and the sprites are
+// drawn. The picture is the one of the floor and ceiling drawn in full and
+// the walls and sprites over them. Pixel (x, y) is
 // entry y * 800 + x; the horizon is row 225. The depth buffer holds, per
 // column, the distance along the view direction of the wall drawn there, or
 // DEPTH_RESET where none was. Colour arithmetic is single precision, geometry
@@ -16,6 +19,7 @@
 #include "core/records.h"
 
 #include <cfloat>
+#include <cstdint>
 
 namespace gc {
 
@@ -28,16 +32,58 @@ inline constexpr double DEPTH_RESET = DBL_MAX;
 // Sets all 360000 pixels of the view to one colour.
 void fill_view(Colour *pixels, Colour colour);
 
+// An image as the passes read it: `texels` is null when it has no pixels,
+// and such an image is never sampled.
+struct TextureView {
+    const Colour *texels;
+    int32_t width;
+    int32_t height;
+};
+
+// One column's wall, cast and set up but not drawn: rows draw_start up to
+// draw_end, in a flat colour or stepping down texture column tex_x. A column
+// that draws nothing (no hit, an image without pixels, an empty stripe) has
+// the empty rows 0 up to 0.
+struct WallStripe {
+    int32_t draw_start;
+    int32_t draw_end;
+    bool textured;
+    Colour flat;
+    TextureView texture;
+    int32_t tex_x;
+    int32_t line_height;
+    double perp_wall_dist;
+};
+
+// The walls of one view, one stripe per column.
+struct WallPlan {
+    WallStripe stripes[VIEW_WIDTH];
+};
+
+// Whether a stripe writes every one of its rows; a textured stripe whose
+// column lies outside its texture skips the rows whose texel would.
+bool writes_every_row(const WallStripe &stripe);
+
 // Textured, fogged floor and ceiling with the white horizon band; writes every
 // pixel except those whose texture has no pixels. The floor plane is endless,
 // so the map plays no part. The ceiling samples the floor's texel position,
 // masked again by the ceiling texture's own size.
 void raycast_floors(const Player &player, const Assets &assets, Colour *pixels);
+// The same picture wherever the walls of `walls` leave a pixel: the rows a
+// stripe writes in full are left unshaded (they may keep any colour), for
+// draw_walls to write.
+void raycast_floors(const Player &player, const Assets &assets, const WallPlan &walls, Colour *pixels);
 // Whether raycast_floors with these assets writes every pixel (its textures
 // all have pixels), so a fill of the view before it would be overwritten.
 bool floors_cover_view(const Assets &assets);
 // One stripe per column; writes the depth of every column that hits a wall.
+// It is cast_walls and then draw_walls.
 void raycast_walls(const Player &player, const MapCell *map, const Assets &assets, Colour *pixels, double *z_buffer);
+// Casts every column's ray, writes the depth of every column that hits a wall
+// and sets up its stripe; draws nothing.
+void cast_walls(const Player &player, const MapCell *map, const Assets &assets, double *z_buffer, WallPlan &walls);
+// Draws the stripes of a plan.
+void draw_walls(const WallPlan &walls, Colour *pixels);
 // Depth-sorted billboards, clipped against z_buffer. Writes each sprite's
 // player_dist and leaves the list sorted far to near.
 void render_sprites(const Player &player, SpriteList &sprites, const Assets &assets, Colour *pixels,

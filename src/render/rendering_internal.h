@@ -1,10 +1,11 @@
 // What the render passes share beyond the public header, and the pieces of
-// them the tests reach on purpose: the view's derived constants, the texture
-// view the passes sample, the floor pass with its textures given, the floor
-// pass's cell parity, and the integer stepping of texture coordinates that
-// the floor and wall passes share (texel_codes.cpp).
+// them the tests reach on purpose: the view's derived constants, the choice
+// of instructions, the floor pass with its textures given, the floor pass's
+// cell parity, and the integer stepping of texture coordinates that the
+// floor and wall passes share (texel_codes.cpp).
 #pragma once
 
+#include "render/fog.h"
 #include "render/rendering.h"
 
 #include <cstdint>
@@ -20,14 +21,6 @@ inline constexpr double COLUMNS = VIEW_WIDTH;
 inline constexpr double PROJECTION_HEIGHT = VIEW_HEIGHT;
 inline constexpr Colour OPAQUE_WHITE{255, 255, 255, 255};
 
-// An image as the passes read it: `texels` is null when it has no pixels,
-// and such an image is never sampled.
-struct TextureView {
-    const Colour *texels;
-    int32_t width;
-    int32_t height;
-};
-
 TextureView view_of(const Image &image);
 
 inline int64_t texel_count(const TextureView &texture) { return int64_t{texture.width} * texture.height; }
@@ -39,9 +32,29 @@ struct FloorTextures {
     const Image *ceiling;
 };
 
+// The instructions the floor and sprite passes, the fog tables and the
+// integer stepping run on: the build's baseline, or AVX-512 (with its byte
+// permutes), which the processor is asked for at run time. Both draw the same
+// picture, and the tests compare them.
+enum class Instructions { BASELINE, AVX512 };
+
+// AVX512 where the processor has it, else BASELINE.
+Instructions best_instructions();
+// The instructions asked for where the processor has them, else BASELINE.
+Instructions usable(Instructions requested);
+
+// fill_fog_table on the instructions asked for.
+void fill_fog_table(FogTable &table, float t, Instructions instructions);
+
+// render_sprites on the instructions asked for.
+void render_sprites(const Player &player, SpriteList &sprites, const Assets &assets, Colour *pixels,
+                    const double *z_buffer, Instructions instructions);
+
 // raycast_floors with its textures given; the game's pass uses world
-// textures 0 and 1 for the floor and world texture 0 for the ceiling.
-void raycast_floors(const Player &player, const FloorTextures &textures, Colour *pixels);
+// textures 0 and 1 for the floor and world texture 0 for the ceiling. With
+// `walls`, the rows their stripes write in full are left unshaded.
+void raycast_floors(const Player &player, const FloorTextures &textures, Colour *pixels,
+                    const WallPlan *walls = nullptr, Instructions instructions = best_instructions());
 
 // Which floor texture floors cell (x, y): 1 when both coordinates are even
 // (negative ones included), else 0.
@@ -70,5 +83,9 @@ int size_log2_of(int32_t size);
 // parity of the cell. Every |x_k| must stay below 2^29. The answer is the
 // plain formula's, worked out mostly in integers (texel_codes.cpp says how).
 void stepped_codes(double start, double step, int size_log2, int count, uint32_t *codes);
+// The same codes for the points first <= k < count alone, into codes[k]; the
+// points before `first` are passed over in a few additions, not one each.
+void stepped_codes_from(double start, double step, int size_log2, int first, int count, uint32_t *codes,
+                        Instructions instructions = best_instructions());
 
 } // namespace gc

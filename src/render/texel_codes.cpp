@@ -33,10 +33,31 @@ uint32_t plain_axis_code(double x, int size_log2) {
     return (static_cast<uint32_t>(cell & 1) << size_log2) | static_cast<uint32_t>(texel);
 }
 
+#if defined(__x86_64__)
+using U64x8 = uint64_t __attribute__((vector_size(64)));
+using U32x8 = uint32_t __attribute__((vector_size(32)));
+
+// The codes of points n + j * step for j up to the last whole eight of
+// `count`, eight at a time in AVX-512's 64-bit lanes: (n >> shift) & mask, as
+// the loops below work them out. Answers how many it wrote.
+__attribute__((target("avx512f"))) int64_t write_eights(uint64_t n, uint64_t step, int64_t count, int shift,
+                                                        uint32_t mask, uint32_t *codes) {
+    U64x8 points = {n, n + step, n + 2 * step, n + 3 * step, n + 4 * step, n + 5 * step, n + 6 * step, n + 7 * step};
+    const U64x8 stride = U64x8{} + 8 * step;
+    int64_t j = 0;
+    for (; j + 8 <= count; j += 8) {
+        const U32x8 eight = __builtin_convertvector(points >> shift, U32x8) & mask;
+        std::memcpy(codes + j, &eight, sizeof eight);
+        points += stride;
+    }
+    return j;
+}
+#endif
+
 // Writes the codes of x_j = (units + j * delta) * 2^unit_exponent for
 // j < count, all outside (-1, 0): the low bits of floor(x_j * 2^size_log2).
 void write_integer_axis_codes(int64_t units, int64_t delta, int64_t count, int unit_exponent, int size_log2,
-                              uint32_t *codes) {
+                              uint32_t *codes, [[maybe_unused]] bool avx512) {
     const uint32_t mask = (uint32_t{2} << size_log2) - 1;
     const int shift = -(unit_exponent + size_log2);
     // Two's complement keeps the low bits of a sum whatever its sign, so the
@@ -53,8 +74,15 @@ void write_integer_axis_codes(int64_t units, int64_t delta, int64_t count, int u
         std::fill(codes, codes + count, 0U); // 0 < x < 2^-size_log2
         return;
     }
-    // Four points at a time; this loop is most of the stepping's arithmetic.
+    // Four points at a time (or eight); this loop is most of the stepping's
+    // arithmetic.
     int64_t j = 0;
+#if defined(__x86_64__)
+    if (avx512) {
+        j = write_eights(n, step, count, shift, mask, codes);
+        n += static_cast<uint64_t>(j) * step;
+    }
+#endif
     U64x2 low = {n, n + step};
     U64x2 high = {n + 2 * step, n + 3 * step};
     const U64x2 stride = {4 * step, 4 * step};
@@ -66,7 +94,7 @@ void write_integer_axis_codes(int64_t units, int64_t delta, int64_t count, int u
         low += stride;
         high += stride;
     }
-    for (n += static_cast<uint64_t>(j) * step; j < count; ++j, n += step) {
+    for (n = low[0]; j < count; ++j, n += step) {
         codes[j] = static_cast<uint32_t>(n >> shift) & mask;
     }
 }
@@ -82,13 +110,22 @@ int size_log2_of(int32_t size) {
 }
 
 void stepped_codes(double start, double step, int size_log2, int count, uint32_t *codes) {
+    stepped_codes_from(start, step, size_log2, 0, count, codes);
+}
+
+void stepped_codes_from(double start, double step, int size_log2, int first, int count, uint32_t *codes,
+                        Instructions instructions) {
+    const bool avx512 = usable(instructions) == Instructions::AVX512;
+    if (first >= count) {
+        return;
+    }
     if (step == 0.0) {
         // An axis the camera plane is square to: every point is the first.
         const uint32_t code = plain_axis_code(start, size_log2);
         // Four at a time: stored one by one, this fill costs as much as a
         // whole stepped row.
         const U32x4 four = {code, code, code, code};
-        int k = 0;
+        int k = first;
         for (; k + 4 <= count; k += 4) {
             std::memcpy(codes + k, &four, sizeof four);
         }
@@ -99,7 +136,9 @@ void stepped_codes(double start, double step, int size_log2, int count, uint32_t
     int k = 0;
     for (;;) {
         if (x == 0.0 || (x > -1.0 && x < 0.0)) {
-            codes[k] = plain_axis_code(x, size_log2);
+            if (k >= first) {
+                codes[k] = plain_axis_code(x, size_log2);
+            }
             if (++k == count) {
                 return;
             }
@@ -131,7 +170,10 @@ void stepped_codes(double start, double step, int size_log2, int count, uint32_t
         if (runs > count - 1 - k) {
             runs = count - 1 - k;
         }
-        write_integer_axis_codes(units, delta, runs + 1, unit_exponent, size_log2, codes + k);
+        // Points of the run before `first` are skipped in one multiplication.
+        const int64_t skipped = std::clamp(int64_t{first} - k, int64_t{0}, runs + 1);
+        write_integer_axis_codes(units + skipped * delta, delta, runs + 1 - skipped, unit_exponent, size_log2,
+                                 codes + k + skipped, avx512);
         k += static_cast<int>(runs) + 1;
         if (k == count) {
             return;

@@ -16,24 +16,11 @@ constexpr Colour WALL_OTHER{255, 0, 255, 255};
 
 // Drawn column by column, a stripe is a run of single-pixel stores a row
 // apart into a frame larger than the cache, one cache line touched per pixel.
-// So the stripes of a block of 16 columns (one cache line of a row) are set
-// up first and then drawn row by row: the rows that every column of the block
-// draws flat are copied as one line, and textured stripes are drawn down a
-// copy of the block's rows, which stays in the first-level cache, and copied
-// back a row at a time.
+// So the stripes of a block of 16 columns (one cache line of a row) are drawn
+// row by row: the rows that every column of the block draws flat are copied
+// as one line, and textured stripes are drawn down a copy of the block's
+// rows, which stays in the first-level cache, and copied back a row at a time.
 constexpr int WALL_BLOCK = 16;
-
-// A textured stripe of one column: rows draw_start up to draw_end step
-// through texture column tex_x.
-struct TexturedStripe {
-    int column; // within the block
-    int32_t draw_start;
-    int32_t draw_end;
-    int32_t line_height;
-    TextureView texture;
-    int32_t tex_x;
-    double perp_wall_dist;
-};
 
 // What the columns of one block draw: flat stripes by rows draw_start up to
 // draw_end (empty for the others), and the textured ones.
@@ -41,7 +28,8 @@ struct WallBlock {
     int32_t draw_start[WALL_BLOCK];
     int32_t draw_end[WALL_BLOCK];
     Colour flat[WALL_BLOCK];
-    TexturedStripe textured[WALL_BLOCK];
+    const WallStripe *textured[WALL_BLOCK];
+    int textured_column[WALL_BLOCK];
     int textured_count;
     Colour rows[VIEW_HEIGHT][WALL_BLOCK]; // the block's rows while textured stripes are drawn
 };
@@ -49,7 +37,7 @@ struct WallBlock {
 // For every row of a stripe, tex_pos = start + k * step summed in double
 // precision and truncated; its low bits, which the texture height masks, are
 // those of the texel row.
-void stripe_texel_rows(const TexturedStripe &stripe, double start, double step, uint32_t *tex_y) {
+void stripe_texel_rows(const WallStripe &stripe, double start, double step, uint32_t *tex_y) {
     const int32_t rows = stripe.draw_end - stripe.draw_start;
     const int height_log2 = size_log2_of(stripe.texture.height);
     // tex_pos is never negative, so truncating is flooring, and it stays
@@ -71,7 +59,7 @@ void stripe_texel_rows(const TexturedStripe &stripe, double start, double step, 
 
 // A textured stripe, drawn down its column of the block's rows: most of its
 // rows repeat the texel above.
-void draw_textured_stripe(Colour (*rows)[WALL_BLOCK], const TexturedStripe &stripe) {
+void draw_textured_stripe(Colour (*rows)[WALL_BLOCK], int column, const WallStripe &stripe) {
     FogTable fog;
     fill_fog_table(fog, fog_weight(stripe.perp_wall_dist));
     const double step = 1.0 * stripe.texture.height / stripe.line_height;
@@ -83,13 +71,12 @@ void draw_textured_stripe(Colour (*rows)[WALL_BLOCK], const TexturedStripe &stri
     const int64_t width = stripe.texture.width;
     const int32_t height = stripe.texture.height;
     const int32_t tex_x = stripe.tex_x;
-    const int column = stripe.column;
     const int32_t rows_drawn = stripe.draw_end - stripe.draw_start;
     Colour(*row)[WALL_BLOCK] = rows + stripe.draw_start;
     // With the column inside the texture every masked texel row is too, and
     // a stripe at least as tall as the texture shades each of its texels
     // once, up front.
-    if (tex_x >= 0 && tex_x < width && height <= rows_drawn) {
+    if (writes_every_row(stripe) && height <= rows_drawn) {
         Colour shades[VIEW_HEIGHT];
         for (int32_t v = 0; v < height; ++v) {
             shades[v] = fogged(fog, texels[width * v + tex_x]);
@@ -121,29 +108,74 @@ void draw_textured_stripes(WallBlock &block, Colour *pixels, int first) {
     int32_t top = VIEW_HEIGHT;
     int32_t bottom = 0;
     for (int i = 0; i < block.textured_count; ++i) {
-        top = std::min(top, block.textured[i].draw_start);
-        bottom = std::max(bottom, block.textured[i].draw_end);
+        top = std::min(top, block.textured[i]->draw_start);
+        bottom = std::max(bottom, block.textured[i]->draw_end);
     }
     for (int32_t y = top; y < bottom; ++y) {
         std::memcpy(block.rows[y], pixels + y * VIEW_WIDTH + first, sizeof block.rows[y]);
     }
     for (int i = 0; i < block.textured_count; ++i) {
-        draw_textured_stripe(block.rows, block.textured[i]);
+        draw_textured_stripe(block.rows, block.textured_column[i], *block.textured[i]);
     }
     for (int32_t y = top; y < bottom; ++y) {
         std::memcpy(pixels + y * VIEW_WIDTH + first, block.rows[y], sizeof block.rows[y]);
     }
 }
 
-// Casts the ray of column `first + c`, stores its depth, and sets up its
-// flat or textured stripe in the block.
-void set_up_stripe(WallBlock &block, int c, const Player &player, const MapCell *map, const Assets &assets,
-                   Vec2 ray_dir, double &depth) {
-    block.draw_start[c] = 0;
-    block.draw_end[c] = 0;
+// Whether the 16 stripes of the block from `first` all step through the same
+// texel rows: textured with one texture, writing every row, over the same
+// rows with the same projected height. Then each texel row's 16 shades make
+// one line of the block, and every row of the block is one of those lines.
+// Walls up close are drawn so, except where the height changes.
+bool block_is_uniform(const WallPlan &walls, int first) {
+    const WallStripe &lead = walls.stripes[first];
+    if (!lead.textured || lead.texture.height > lead.draw_end - lead.draw_start) {
+        return false;
+    }
+    for (int c = 0; c < WALL_BLOCK; ++c) {
+        const WallStripe &stripe = walls.stripes[first + c];
+        if (!stripe.textured || !writes_every_row(stripe) || stripe.texture.texels != lead.texture.texels ||
+            stripe.texture.width != lead.texture.width || stripe.texture.height != lead.texture.height ||
+            stripe.draw_start != lead.draw_start || stripe.draw_end != lead.draw_end ||
+            stripe.line_height != lead.line_height) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A uniform block: the texel rows stepped once, as draw_textured_stripe does,
+// each texel row's line of 16 shades made once, and every row of the block
+// copied from its line straight into the frame, one cache line.
+void draw_uniform_block(const WallPlan &walls, int first, Colour *pixels) {
+    const WallStripe &lead = walls.stripes[first];
+    const int32_t height = lead.texture.height;
+    Colour lines[VIEW_HEIGHT][WALL_BLOCK];
+    for (int c = 0; c < WALL_BLOCK; ++c) {
+        const WallStripe &stripe = walls.stripes[first + c];
+        FogTable fog;
+        fill_fog_table(fog, fog_weight(stripe.perp_wall_dist));
+        for (int32_t v = 0; v < height; ++v) {
+            lines[v][c] = fogged(fog, stripe.texture.texels[int64_t{stripe.texture.width} * v + stripe.tex_x]);
+        }
+    }
+    const double step = 1.0 * height / lead.line_height;
+    const double start = (lead.draw_start - HORIZON + lead.line_height / 2) * step;
+    uint32_t tex_y[VIEW_HEIGHT];
+    stripe_texel_rows(lead, start, step, tex_y);
+    const uint32_t mask = static_cast<uint32_t>(height - 1);
+    Colour *row = pixels + lead.draw_start * VIEW_WIDTH + first;
+    for (int32_t k = 0; k < lead.draw_end - lead.draw_start; ++k, row += VIEW_WIDTH) {
+        std::memcpy(row, lines[tex_y[k] & mask], sizeof lines[0]);
+    }
+}
+
+// Casts the ray of one column, stores its depth, and sets up its stripe.
+WallStripe cast_stripe(const Player &player, const MapCell *map, const Assets &assets, Vec2 ray_dir, double &depth) {
+    WallStripe stripe{};
     const RaycastHit hit = cast_ray(map, player.pos, ray_dir);
     if (!hit.hit) {
-        return;
+        return stripe;
     }
     const double perp_wall_dist = hit.dist;
     const int32_t side = hit.side;
@@ -160,17 +192,20 @@ void set_up_stripe(WallBlock &block, int c, const Player &player, const MapCell 
         draw_end = LAST_ROW;
     }
     depth = perp_wall_dist;
+    if (draw_start >= draw_end) {
+        return stripe;
+    }
 
     const MapCell value = map[hit.map_pos.y * MAP_WIDTH + hit.map_pos.x];
     if (value > 1) {
-        block.draw_start[c] = draw_start;
-        block.draw_end[c] = draw_end;
-        block.flat[c] = value == 2 ? WALL_VALUE_2 : WALL_OTHER;
-        return;
+        stripe.draw_start = draw_start;
+        stripe.draw_end = draw_end;
+        stripe.flat = value == 2 ? WALL_VALUE_2 : WALL_OTHER;
+        return stripe;
     }
     const TextureView texture = view_of(*assets.get("w", static_cast<int32_t>(value - 1)));
-    if (texture.texels == nullptr || draw_start >= draw_end) {
-        return;
+    if (texture.texels == nullptr) {
+        return stripe;
     }
     double wall_x = side == 0 ? player.pos.y + perp_wall_dist * ray_dir.y : player.pos.x + perp_wall_dist * ray_dir.x;
     wall_x -= std::floor(wall_x);
@@ -179,18 +214,34 @@ void set_up_stripe(WallBlock &block, int c, const Player &player, const MapCell 
     if ((side == 0 && ray_dir.x > 0) || (side == 1 && ray_dir.y < 0)) {
         tex_x = texture.width - tex_x - 1;
     }
-    block.textured[block.textured_count++] =
-        TexturedStripe{c, draw_start, draw_end, line_height, texture, tex_x, perp_wall_dist};
+    return WallStripe{draw_start, draw_end, true, Colour{}, texture, tex_x, line_height, perp_wall_dist};
 }
 
 } // namespace
 
-void raycast_walls(const Player &player, const MapCell *map, const Assets &assets, Colour *pixels, double *z_buffer) {
+bool writes_every_row(const WallStripe &stripe) {
+    // Masked, a texel row lies inside the texture, so only the column can
+    // leave it: wall_x * width rounded up to the width, or mirrored from it.
+    return !stripe.textured || (stripe.tex_x >= 0 && stripe.tex_x < stripe.texture.width);
+}
+
+void cast_walls(const Player &player, const MapCell *map, const Assets &assets, double *z_buffer, WallPlan &walls) {
     const Vec2 view = angle_to_cart(player.dir);
     const Vec2 fov_left = view - player.camera_plane;
     const Vec2 fov_right = view + player.camera_plane;
+    for (int i = 0; i < VIEW_WIDTH; ++i) {
+        const Vec2 ray_dir = fov_left + (fov_right - fov_left) * (i / COLUMNS);
+        walls.stripes[i] = cast_stripe(player, map, assets, ray_dir, z_buffer[i]);
+    }
+}
+
+void draw_walls(const WallPlan &walls, Colour *pixels) {
     WallBlock block;
     for (int first = 0; first < VIEW_WIDTH; first += WALL_BLOCK) {
+        if (block_is_uniform(walls, first)) {
+            draw_uniform_block(walls, first, pixels);
+            continue;
+        }
         block.textured_count = 0;
         int32_t top = VIEW_HEIGHT;
         int32_t bottom = 0;
@@ -198,9 +249,15 @@ void raycast_walls(const Player &player, const MapCell *map, const Assets &asset
         int32_t solid_top = 0;
         int32_t solid_bottom = VIEW_HEIGHT;
         for (int c = 0; c < WALL_BLOCK; ++c) {
-            const int i = first + c;
-            const Vec2 ray_dir = fov_left + (fov_right - fov_left) * (i / COLUMNS);
-            set_up_stripe(block, c, player, map, assets, ray_dir, z_buffer[i]);
+            const WallStripe &stripe = walls.stripes[first + c];
+            const bool flat = !stripe.textured;
+            block.draw_start[c] = flat ? stripe.draw_start : 0;
+            block.draw_end[c] = flat ? stripe.draw_end : 0;
+            block.flat[c] = stripe.flat;
+            if (!flat) {
+                block.textured[block.textured_count] = &stripe;
+                block.textured_column[block.textured_count++] = c;
+            }
             if (block.draw_start[c] < block.draw_end[c]) {
                 top = std::min(top, block.draw_start[c]);
                 bottom = std::max(bottom, block.draw_end[c]);
@@ -224,6 +281,12 @@ void raycast_walls(const Player &player, const MapCell *map, const Assets &asset
             }
         }
     }
+}
+
+void raycast_walls(const Player &player, const MapCell *map, const Assets &assets, Colour *pixels, double *z_buffer) {
+    WallPlan walls;
+    cast_walls(player, map, assets, z_buffer, walls);
+    draw_walls(walls, pixels);
 }
 
 } // namespace gc
