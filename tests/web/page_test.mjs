@@ -412,3 +412,11 @@ test("a demo the page cannot play stops it with the reason", async () => {
   assert.match(failure.text, /demos\/no_such_demo\.demo/);
   await page.close();
 });
+
+test("the page's server keeps to its folder and outlives a malformed address", async () => {
+  const status = async (path) => (await fetch(`${url}${path}`)).status;
+  assert.equal(await status("%E0%A4%A"), 400);
+  assert.equal(await status("%2e%2e/%2e%2e/etc/passwd"), 404);
+  assert.equal(await status("..%2f..%2fetc%2fpasswd"), 403);
+  assert.equal(await status("index.html"), 200);
+});
