@@ -58,12 +58,13 @@ run: build-default
 # directory; each one's output is shown whole when it ends. The dependencies
 # are installed once, before any of them starts, and the scenarios that
 # measure the game's frame rate (label timing) run last, on a quiet machine.
-# Side by side, each ctest runs a third of the cores' worth of tests, so the
-# few long ones are not starved by hundreds of short ones; the fuzzers, which
+# Side by side, each ctest runs half the cores' worth of tests: most of the
+# long ones wait on a window or a clock rather than compute, and the few long
+# ones are not starved by hundreds of short ones; the fuzzers, which
 # run for a fixed time, yield to both.
 test: deps
 	@$(MAKE) -j $(words $(TEST_PASSES)) --output-sync=target test-passes NO_DEPS=1 CTEST_SELECT="-LE timing" \
-		CTEST_JOBS=$$(( ($(JOBS) + 2) / 3 )) FUZZ_NICE="nice -n 10"
+		CTEST_JOBS=$$(( ($(JOBS) + 1) / 2 )) FUZZ_NICE="nice -n 10"
 	@$(MAKE) test-timing NO_DEPS=1
 
 test-passes: $(TEST_PASSES)
@@ -97,12 +98,12 @@ test-fuzz: build-fuzz
 test-aarch64: deps
 	JOBS=$(JOBS) CTEST_JOBS=$(CTEST_JOBS) scripts/test-aarch64.sh
 
-# The build for WebAssembly: its unit tests and demo replays under node, then
-# the page in headless Chromium (tests/web/run.sh), which also needs the
-# desktop build's demo player.
+# The build for WebAssembly: its unit tests and demo replays under node, and
+# beside them the page in headless Chromium (tests/web/run.sh), which also
+# needs the desktop build's demo player.
 test-web: build-web build-default
-	ctest --preset web -j $(CTEST_JOBS) $(CTEST_SELECT)
-	tests/web/run.sh
+	ctest --preset web -j $(CTEST_JOBS) $(CTEST_SELECT) & units=$$!; \
+		tests/web/run.sh; page=$$?; wait $$units && exit $$page
 
 bench: build-default
 	build/default/gridcaster_bench
