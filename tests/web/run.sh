@@ -10,4 +10,4 @@ export WASM_PLAYER=build/wasm/gridcaster_demo.js
 export ROOM_LAYOUT_TOOL=build/default/tests/room_layout_tool
 export NODE_MODULES=.cache/web-test/node_modules
 
-node --test-reporter=spec tests/web/page_test.mjs
+node tests/web/page_test.mjs
