@@ -8,13 +8,12 @@
 
 namespace gc {
 
-namespace {
-
-// A decimal number without sign, spaces or a fraction.
 bool parse_count(std::string_view text, uint64_t &value) {
     const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
     return !text.empty() && status == std::errc{} && end == text.data() + text.size();
 }
+
+namespace {
 
 bool parse_frame_list(std::string_view text, std::vector<uint64_t> &frames) {
     while (true) {

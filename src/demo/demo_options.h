@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace gc {
@@ -56,6 +57,10 @@ struct DemoOptions {
     bool help;
     bool version;
 };
+
+// A frame count or number: decimal digits alone (no sign, spaces or
+// fraction) that fit in 64 bits.
+bool parse_count(std::string_view text, uint64_t &value);
 
 // Reads argv[1] to argv[argc - 1]. On failure answers false with what was
 // wrong in `error`. With --help (or -h) or --version the rest of the line

@@ -1,15 +1,14 @@
 // One frame's input as data: the keys held and pressed and the frame time,
-// read by the raylib edge (platform/window.cpp) once per frame after drawing
-// has ended and handed down to the simulation. Nothing below the edge reads
-// the keyboard or the frame time (the frame reads a clock only to time its
-// passes, when asked to), so a frame is a function of the game's state and
-// this record, which is what lets a recorded demo replay a game exactly.
+// read by the edge (platform/window.cpp; the browser's page reads the page's
+// own key events) once per frame after drawing has ended and handed down to the simulation. Nothing below the edge
+// reads the keyboard or the frame time (the frame reads a clock only to time its passes, when asked to), so a frame is
+// a function of the game's state and this record, which is what lets a recorded demo replay a game exactly.
 #pragma once
 
 namespace gc {
 
-// raylib's key codes of the keys the game reads; main checks them against
-// raylib's own with static_assert.
+// raylib's key codes of the keys the game reads; platform/window.cpp checks
+// them against raylib's own with static_assert.
 inline constexpr int KEY_CODE_W = 87;
 inline constexpr int KEY_CODE_S = 83;
 inline constexpr int KEY_CODE_A = 65;

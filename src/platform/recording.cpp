@@ -52,8 +52,8 @@ std::string step_line(const FrameInput &step, uint32_t frames) {
            " " + key_list(PRESSED_KEY_NAMES, step.pressed) + "\n";
 }
 
-bool same_held(const KeysHeld &a, const KeysHeld &b) {
-    for (const KeyName<KeysHeld> &name : HELD_KEY_NAMES) {
+template <class Keys, std::size_t N> bool same_keys(const KeyName<Keys> (&names)[N], const Keys &a, const Keys &b) {
+    for (const KeyName<Keys> &name : names) {
         if (a.*name.key != b.*name.key) {
             return false;
         }
@@ -108,8 +108,6 @@ bool rewrite_count(Recording &recording, std::string &error) {
 } // namespace
 
 std::string frame_time_text(float frame_time) {
-    // Without a precision, to_chars writes the shortest form that reads back
-    // as the same float.
     char text[32];
     const auto [end, status] = to_chars_shortest(text, text + sizeof text, frame_time);
     GC_CHECK(status == std::errc{});
@@ -147,9 +145,9 @@ bool record_frame(Recording &recording, const FrameInput &input, std::string &er
     const FrameInput frame{input.held, input.pressed, recorded_frame_time(input.frame_time)};
     const bool merges =
         recording.in_place && recording.step_frames > 0 && recording.step_frames < MAX_STEP_FRAMES &&
-        !frame.pressed.space && !frame.pressed.right_alt &&
+        same_keys(PRESSED_KEY_NAMES, frame.pressed, KeysPressed{}) &&
         std::bit_cast<uint32_t>(frame.frame_time) == std::bit_cast<uint32_t>(recording.step.frame_time) &&
-        same_held(frame.held, recording.step.held);
+        same_keys(HELD_KEY_NAMES, frame.held, recording.step.held);
     bool written = false;
     if (merges) {
         ++recording.step_frames;

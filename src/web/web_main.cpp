@@ -9,6 +9,7 @@
 // can replay what was played.
 #include "core/diagnostics.h"
 #include "demo/demo.h"
+#include "demo/demo_options.h"
 #include "game/frame.h"
 #include "game/game.h"
 #include "game/input.h"
@@ -21,7 +22,6 @@
 #include <emscripten/html5.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -69,8 +69,8 @@ struct Page {
 Page &page() {
     // The browser keeps calling the loop after main has returned, so the
     // page's state outlives main.
-    static Page *the_page = new Page;
-    return *the_page;
+    static Page the_page;
+    return the_page;
 }
 
 // Keys that would scroll the page or move its focus away from the game.
@@ -114,6 +114,10 @@ EM_BOOL on_blur(int, const EmscriptenFocusEvent *, void *user_data) {
 }
 
 gc::FrameInput next_input(Page &p) {
+    // A press belongs to the frame it came before: one made while a demo
+    // plays is dropped, not saved for the first frame after the demo.
+    const gc::KeysPressed pressed = p.keys.pressed;
+    p.keys.pressed = {};
     if (p.demo_step < p.demo.steps.size()) {
         const gc::DemoStep &step = p.demo.steps[p.demo_step];
         const gc::FrameInput input = gc::step_input(step, p.demo_step_frame);
@@ -123,9 +127,7 @@ gc::FrameInput next_input(Page &p) {
         }
         return input;
     }
-    const gc::FrameInput input{p.keys.held, p.keys.pressed, FRAME_TIME};
-    p.keys.pressed = {};
-    return input;
+    return gc::FrameInput{p.keys.held, pressed, FRAME_TIME};
 }
 
 void play_one_frame(Page &p) {
@@ -152,15 +154,13 @@ void tick() {
     }
 }
 
-bool parse_count(const char *text, uint64_t &count) {
-    char *end = nullptr;
-    count = std::strtoull(text, &end, 10);
-    return *text >= '0' && *text <= '9' && *end == '\0';
-}
-
 bool parse_page_options(int argc, char **argv, PageOptions &options) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view option = argv[i];
+        if (option != "--demo" && option != "--stop-after") {
+            std::fprintf(stderr, "gridcaster: unknown option %s\n", argv[i]);
+            return false;
+        }
         if (i + 1 == argc) {
             std::fprintf(stderr, "gridcaster: %s needs a value\n", argv[i]);
             return false;
@@ -168,13 +168,8 @@ bool parse_page_options(int argc, char **argv, PageOptions &options) {
         const char *value = argv[++i];
         if (option == "--demo") {
             options.demo_path = value;
-        } else if (option == "--stop-after") {
-            if (!parse_count(value, options.stop_after)) {
-                std::fprintf(stderr, "gridcaster: --stop-after takes a frame count, got '%s'\n", value);
-                return false;
-            }
-        } else {
-            std::fprintf(stderr, "gridcaster: unknown option %s\n", argv[i - 1]);
+        } else if (!gc::parse_count(value, options.stop_after)) {
+            std::fprintf(stderr, "gridcaster: --stop-after takes a frame count, got '%s'\n", value);
             return false;
         }
     }

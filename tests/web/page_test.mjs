@@ -4,7 +4,7 @@
 //
 //   PAGE_DIR         the built page
 //   NATIVE_PLAYER    the desktop build's demo player
-//   WASM_PLAYER      the demo player built for node (its .js)
+//   WASM_PLAYER      the demo player built for node (its wrapper script)
 //   ROOM_LAYOUT_TOOL the room layout checker of the desktop build's tests
 //   NODE_MODULES     where install-deps.sh installed puppeteer-core
 //
@@ -150,9 +150,8 @@ function play(player, name, demo, chosen) {
   const dir = join(work, name);
   const file = join(work, `${name}.demo`);
   writeFileSync(file, demo);
-  const command = player.endsWith(".js") ? ["node", "--no-experimental-fetch", player] : [player];
-  const stdout = execFileSync(command[0], [...command.slice(1), file, "--png", dir, "--draw-lists", dir,
-    "--frames", chosen.join(",")], { cwd: REPO, stdio: ["ignore", "pipe", "ignore"] });
+  const stdout = execFileSync(player, [file, "--png", dir, "--draw-lists", dir, "--frames", chosen.join(",")],
+    { cwd: REPO, stdio: ["ignore", "pipe", "ignore"] });
   return { stdout: stdout.toString(), dir };
 }
 
@@ -419,4 +418,29 @@ test("the page's server keeps to its folder and outlives a malformed address", a
   assert.equal(await status("%2e%2e/%2e%2e/etc/passwd"), 404);
   assert.equal(await status("..%2f..%2fetc%2fpasswd"), 403);
   assert.equal(await status("index.html"), 200);
+});
+
+test("a key pressed while a demo plays is not kept for the first frame after it", async () => {
+  const { page } = await open(`${url}index.html?demo=tour&stop-after=300`);
+  await waitForFrames(page, 300);
+  for (const key of ["AltRight", "Space"]) {
+    await page.keyboard.down(key);
+    await page.keyboard.up(key);
+  }
+  await runTo(page, 420);
+  const demo = await playedDemo(page);
+  const steps = linesOf(demo).filter((line) => line !== "" && !line.startsWith("#"));
+  const tour = linesOf(readFileSync(join(REPO, "demos/tour.demo"), "utf8"));
+  let first = 0;
+  const pressedAfterTheTour = [];
+  for (const [frames, , , pressed] of steps.map((line) => line.trim().split(/\s+/))) {
+    if (first >= 400 && pressed !== "-") {
+      pressedAfterTheTour.push(first);
+    }
+    first += Number(frames);
+  }
+  assert.equal(first, 420, "the played demo's frames");
+  assert.ok(tour.some((line) => /RALT|SPACE/.test(line)), "the tour presses keys of its own");
+  assert.deepEqual(pressedAfterTheTour, [], `frames after the tour with a key pressed:\n${demo}`);
+  await page.close();
 });

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/../.."
 
 export PAGE_DIR=build/web
 export NATIVE_PLAYER=build/default/gridcaster_demo
-export WASM_PLAYER=build/wasm/gridcaster_demo.js
+export WASM_PLAYER=build/wasm/gridcaster_demo_node
 export ROOM_LAYOUT_TOOL=build/default/tests/room_layout_tool
 export NODE_MODULES=.cache/web-test/node_modules
 
