@@ -22,6 +22,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -73,8 +74,11 @@ void clear_progress(Progress &progress) {
 }
 
 void show_progress(Progress &progress, uint64_t done) {
+    if (!progress.on_terminal) {
+        return;
+    }
     const Clock::time_point now = Clock::now();
-    if (!progress.on_terminal || now - progress.drawn < PROGRESS_PERIOD) {
+    if (now - progress.drawn < PROGRESS_PERIOD) {
         return;
     }
     progress.drawn = now;
@@ -258,6 +262,10 @@ int play(const gc::DemoOptions &options, const gc::Demo &demo, Output &output, g
 
 int main(int argc, char **argv) {
     gc::reserve_standard_descriptors(O_RDONLY);
+    // The file size limit (ulimit -f) cuts a write short as a full disk does,
+    // so the file is refused by name instead of its signal ending the player
+    // with a partial file left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
     Progress progress{isatty(STDERR_FILENO) == 1, isatty(STDOUT_FILENO) == 1, 0, {}, {}, false};
     Output output{&progress, 0};
 #if defined(__GLIBC__)

@@ -13,11 +13,12 @@ namespace gc {
 int write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t wrote = write(fd, bytes.data(), bytes.size());
-        if (wrote < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return errno;
+        if (wrote < 0 && errno == EINTR) {
+            continue;
+        }
+        if (wrote <= 0) {
+            // A write that takes nothing would be retried for ever.
+            return wrote < 0 ? errno : EIO;
         }
         bytes.remove_prefix(static_cast<std::size_t>(wrote));
     }

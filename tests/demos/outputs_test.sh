@@ -48,7 +48,7 @@ else
         local status=0 limit_kb=0
         [[ " $* " != *" --png "* ]] || limit_kb=16
         # Standard error goes through a pipe, which the limit does not reach.
-        { (ulimit -f "$limit_kb" && trap '' XFSZ && exec "$@") 2>&1 >&3 | cat >&2; } 3>&1
+        { (ulimit -f "$limit_kb" && exec "$@") 2>&1 >&3 | cat >&2; } 3>&1
         status=${PIPESTATUS[0]}
         cp -a "$work/disk"/. "$work/left"/
         return $status

@@ -118,7 +118,7 @@ written="$(cd "$work/out" && ls | tr '\n' ' ')/ $(cd "$work/lists" && ls | tr '\
 # Standard error goes through a pipe, which the limit does not reach.
 rm -rf "$work/out" && mkdir -p "$work/out"
 status=0
-{ (ulimit -f 1 && trap '' XFSZ && exec "$player" demos/tour.demo --trace "$work/out/trace" --draw-lists "$work/out") \
+{ (ulimit -f 1 && exec "$player" demos/tour.demo --trace "$work/out/trace" --draw-lists "$work/out") \
     2>&1 >"$work/stdout" | cat >"$work/stderr"; } || status=$?
 want="gridcaster_demo: cannot write $work/out/trace: File too large"
 lists=$(ls "$work/out" | grep -c 'txt$' || true)
