@@ -23,10 +23,8 @@ inline constexpr const char *DEMO_USAGE =
     "usage: gridcaster_demo DEMO [--png DIR] [--draw-lists DIR] [--frames LIST | --every N] [--trace FILE] "
     "[--timedemo]";
 
-// What --help prints: the usage, every option and the exit statuses.
+// What --help prints after the usage: every option and the exit statuses.
 inline constexpr const char *DEMO_HELP =
-    "usage: gridcaster_demo DEMO [--png DIR] [--draw-lists DIR] [--frames LIST | --every N] [--trace FILE] "
-    "[--timedemo]\n"
     "Replays DEMO, a game's input written down as text, without a window, and prints the lines\n"
     "the game prints during play.\n"
     "\n"

@@ -284,8 +284,12 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "%s\n", gc::DEMO_USAGE);
         return EXIT_USAGE;
     }
-    if (options.help || options.version) {
-        std::puts(options.help ? gc::DEMO_HELP : "gridcaster_demo " GRIDCASTER_VERSION);
+    if (options.help) {
+        std::printf("%s\n%s\n", gc::DEMO_USAGE, gc::DEMO_HELP);
+        return finish(output, EXIT_SUCCESS);
+    }
+    if (options.version) {
+        std::puts("gridcaster_demo " GRIDCASTER_VERSION);
         return finish(output, EXIT_SUCCESS);
     }
     gc::Demo demo;
