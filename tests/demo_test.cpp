@@ -124,9 +124,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"finite double, infinite float", "1 1e39 - -\n",
                 "t.demo:1: expected FRAME_TIME to be a decimal number of seconds from 0 to the largest float, got "
                 "'1e39'"},
-        BadCase{"halfway above the largest float rounds to infinity", "1 3.4028235677973366e38 - -\n",
+        BadCase{"halfway above the largest float rounds to infinity",
+                "1 340282356779733661637539395458142568448 - -\n",
                 "t.demo:1: expected FRAME_TIME to be a decimal number of seconds from 0 to the largest float, got "
-                "'3.4028235677973366e38'"},
+                "'340282356779733661637539395458142568448'"},
         BadCase{"beyond the double range", "1 1e400 - -\n",
                 "t.demo:1: expected FRAME_TIME to be a decimal number of seconds from 0 to the largest float, got "
                 "'1e400'"},
@@ -278,6 +279,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "1 0 - -\n2 0 - - #" + LONG_COMMENT + "xxxxxx\r",
                  {{1, 0.0f, NO_HELD, NO_PRESSED, 1}, {2, 0.0f, NO_HELD, NO_PRESSED, 2}}},
         GoodCase{"negative zero is not below 0", "1 -0 - -\n", {{1, -0.0f, NO_HELD, NO_PRESSED, 1}}},
+        GoodCase{"a tiny negative number reads as negative zero, however tiny",
+                 "1 -1e-50 - -\n1 -1e-400 - -\n",
+                 {{1, -0.0f, NO_HELD, NO_PRESSED, 1}, {1, -0.0f, NO_HELD, NO_PRESSED, 2}}},
+        GoodCase{"just below halfway above the largest float: the largest float",
+                 "1 3.4028235677973366e38 - -\n",
+                 {{1, FLT_MAX, NO_HELD, NO_PRESSED, 1}}},
         GoodCase{
             "below the double range too: still the float 0", "1 1e-400 - -\n", {{1, 0.0f, NO_HELD, NO_PRESSED, 1}}},
         GoodCase{"the smallest double, then below its half",

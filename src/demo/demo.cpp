@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -52,35 +51,26 @@ bool parse_frames(std::string_view field, uint32_t &frames) {
     return true;
 }
 
-// The game keeps its frame time in a float, so the limit is the float range:
-// the doubles below FLT_MAX plus half a unit in its last place round to a
-// finite float (FLT_MAX written to nine digits is one of them), the others to
-// infinity, and they are refused before narrowing.
-constexpr double FLOAT_ROUNDING_LIMIT = static_cast<double>(FLT_MAX) + 0x1p103;
-
+// The game keeps its frame time in a float, so the text is rounded to a float
+// once, straight from the decimal: through a double first, a decimal whose
+// double lands on the midpoint of two floats would miss the nearest one (of
+// all the floats' shortest forms, 0x1.5c87fap-84's does).
 bool parse_frame_time(std::string_view field, float &frame_time) {
-    double value = 0.0;
+    float value = 0.0f;
     const auto [end, status] = from_chars_general(field.data(), field.data() + field.size(), value);
     if (end != field.data() + field.size() || (status != std::errc{} && status != std::errc::result_out_of_range)) {
         return false;
     }
-    // from_chars answers no value for a number beyond the double range; strtod
-    // answers the one it rounds to: 0 or the nearest subnormal for 1e-400,
-    // which is a float 0 like any other tiny number, and infinity for 1e400.
+    // from_chars answers no value for a number beyond the float range; strtof
+    // answers the one it rounds to: 0 or a subnormal for a tiny number, which
+    // the float holds like any other, and infinity for a huge one, refused.
     if (status == std::errc::result_out_of_range) {
-        value = std::strtod(std::string(field).c_str(), nullptr);
+        value = std::strtof(std::string(field).c_str(), nullptr);
     }
-    if (!std::isfinite(value) || value < 0.0 || value >= FLOAT_ROUNDING_LIMIT) {
+    if (!std::isfinite(value) || value < 0.0f) {
         return false;
     }
-    // The decimal rounded to a double and then to a float misses the nearest
-    // float where the double lands on the midpoint of two floats: of all the
-    // floats' shortest forms, 0x1.5c87fap-84's does. So the float is read
-    // from the text itself; what that refuses (a value that rounds to 0 or
-    // just past the largest float) is the narrowed double.
-    float nearest = 0.0f;
-    const auto [float_end, float_status] = from_chars_general(field.data(), field.data() + field.size(), nearest);
-    frame_time = float_status == std::errc{} ? nearest : static_cast<float>(value);
+    frame_time = value;
     return true;
 }
 
