@@ -74,6 +74,15 @@ bool parse_frame_time(std::string_view field, float &frame_time) {
     return true;
 }
 
+// The `names` as an error message lists them: "W, S, A, D, LALT".
+template <class Keys, std::size_t N> std::string listed_names(const KeyName<Keys> (&names)[N]) {
+    std::string list;
+    for (const KeyName<Keys> &name : names) {
+        list += (list.empty() ? "" : ", ") + std::string(name.name);
+    }
+    return list;
+}
+
 // A comma list of the `names` of `keys`, or '-' for none. Answers an empty
 // string or what was wrong.
 template <class Keys, std::size_t N>
@@ -167,11 +176,13 @@ struct LineParser {
         }
         const std::string held_wrong = parse_keys(fields[2], HELD_KEY_NAMES, step.held);
         if (!held_wrong.empty()) {
-            return fail("expected HELD to be '-' or a comma list of W, S, A, D, LALT, got " + held_wrong);
+            return fail("expected HELD to be '-' or a comma list of " + listed_names(HELD_KEY_NAMES) + ", got " +
+                        held_wrong);
         }
         const std::string pressed_wrong = parse_keys(fields[3], PRESSED_KEY_NAMES, step.pressed);
         if (!pressed_wrong.empty()) {
-            return fail("expected PRESSED to be '-' or a comma list of SPACE, RALT, got " + pressed_wrong);
+            return fail("expected PRESSED to be '-' or a comma list of " + listed_names(PRESSED_KEY_NAMES) + ", got " +
+                        pressed_wrong);
         }
         demo.steps.push_back(step);
         demo.frame_count += step.frames;
