@@ -45,16 +45,29 @@ fi
 need_web=1
 [ -f "$raylib_web_prefix/lib/cmake/raylib/raylib-config.cmake" ] && need_web=0
 
+# The unpacking and the builds are long and loud, so their output goes to a
+# log ($log, set before each) that a failure shows the end of, instead of
+# burying the other messages.
+logged() {
+  "$@" >>"$log" 2>&1 && return 0
+  local status=$?
+  echo "install-deps: '$*' failed (exit status $status); the end of $log:" >&2
+  tail -n 40 "$log" >&2
+  exit "$status"
+}
+
 # GoogleTest for the unit tests built for WebAssembly, from the sources
 # libgtest-dev ships.
 gtest_web="$cache/googletest-web"
 if [ ! -f "$gtest_web/install/lib/cmake/GTest/GTestConfig.cmake" ]; then
-  echo "install-deps: building GoogleTest for WebAssembly"
+  echo "install-deps: building GoogleTest for WebAssembly (output in $gtest_web/build.log)"
   rm -rf "$gtest_web"
-  cmake -S /usr/src/googletest -B "$gtest_web/build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/emscripten.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$gtest_web/install" -DBUILD_GMOCK=OFF >/dev/null
-  cmake --build "$gtest_web/build" -j "$(nproc)" >/dev/null
-  cmake --install "$gtest_web/build" >/dev/null
+  mkdir -p "$gtest_web"
+  log="$gtest_web/build.log"
+  logged cmake -S /usr/src/googletest -B "$gtest_web/build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/emscripten.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$gtest_web/install" -DBUILD_GMOCK=OFF
+  logged cmake --build "$gtest_web/build" -j "$(nproc)"
+  logged cmake --install "$gtest_web/build"
 fi
 
 # The browser test's client, exactly the versions its lockfile names; npm
@@ -74,18 +87,9 @@ if [ "$need_desktop" -eq 0 ] && [ "$need_web" -eq 0 ]; then
   exit 0
 fi
 
-# The unpacking and the builds are long and loud, so their output goes to a
-# log that a failure shows the end of, instead of burying the other messages.
 mkdir -p "$cache/raylib"
 log="$cache/raylib/build.log"
 : >"$log"
-logged() {
-  "$@" >>"$log" 2>&1 && return 0
-  local status=$?
-  echo "install-deps: '$*' failed (exit status $status); the end of $log:" >&2
-  tail -n 40 "$log" >&2
-  exit "$status"
-}
 
 # Debian's raylib source package, fetched and unpacked once for both builds.
 src="$cache/raylib/src"
