@@ -16,13 +16,13 @@
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { after, before, test } from "node:test";
 import { pathToFileURL } from "node:url";
 
 import { serve } from "../../scripts/serve-web.mjs";
+import { launchChromium, waitForFrames } from "./browser.mjs";
 
 const env = (name) => {
   const value = process.env[name];
@@ -33,7 +33,6 @@ const PAGE_DIR = env("PAGE_DIR");
 const NATIVE_PLAYER = env("NATIVE_PLAYER");
 const WASM_PLAYER = env("WASM_PLAYER");
 const ROOM_LAYOUT_TOOL = env("ROOM_LAYOUT_TOOL");
-const puppeteer = createRequire(join(env("NODE_MODULES"), "noop.js"))("puppeteer-core");
 const REPO = resolve(new URL("../..", import.meta.url).pathname);
 
 const WIDTH = 1600;
@@ -52,19 +51,9 @@ let server;
 let url;
 let browser;
 
-async function launch(extraArgs = []) {
-  // Chromium's sandbox cannot start as root; anyone else keeps it.
-  const sandbox = process.getuid() === 0 ? ["--no-sandbox"] : [];
-  return puppeteer.launch({
-    executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
-    headless: true,
-    args: [...sandbox, "--enable-unsafe-swiftshader", "--use-angle=swiftshader", ...extraArgs],
-  });
-}
-
 before(async () => {
   ({ server, url } = await serve(PAGE_DIR, 0));
-  browser = await launch();
+  browser = await launchChromium();
 });
 
 after(async () => {
@@ -91,11 +80,6 @@ async function open(address, { onNewDocument, into = browser } = {}) {
 }
 
 const frames = (page) => page.evaluate(() => Module._gridcaster_frames());
-
-async function waitForFrames(page, count) {
-  await page.waitForFunction((n) => typeof Module !== "undefined" && Module.calledRun &&
-    Module._gridcaster_frames() >= n, { timeout: WAIT_MS, polling: 20 }, count);
-}
 
 // Plays on to `count` frames in all and waits until the page has stopped there.
 async function runTo(page, count) {
@@ -368,7 +352,7 @@ async function failureOf(page) {
 }
 
 test("without WebGL the page says so", async () => {
-  const noWebGL = await launch(["--disable-webgl"]);
+  const noWebGL = await launchChromium(["--disable-webgl"]);
   try {
     const { page, printed } = await open(`${url}index.html`, { into: noWebGL });
     const failure = await failureOf(page);

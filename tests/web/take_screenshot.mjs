@@ -4,24 +4,17 @@
 // repository root after `make web`:
 //   node tests/web/take_screenshot.mjs
 import { execFileSync } from "node:child_process";
-import { createRequire } from "node:module";
 
 import { serve } from "../../scripts/serve-web.mjs";
+import { launchChromium, waitForFrames } from "./browser.mjs";
 
-const puppeteer = createRequire(new URL("../../.cache/web-test/node_modules/", import.meta.url).pathname + "noop.js")(
-  "puppeteer-core");
 const { server, url } = await serve("build/web", 0);
-const browser = await puppeteer.launch({
-  executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
-  headless: true,
-  args: [...(process.getuid() === 0 ? ["--no-sandbox"] : []), "--enable-unsafe-swiftshader", "--use-angle=swiftshader"],
-});
+const browser = await launchChromium();
 try {
   const page = await browser.newPage();
   await page.setViewport({ width: 1616, height: 1180, deviceScaleFactor: 1 });
   await page.goto(`${url}index.html?demo=tour&stop-after=301`);
-  await page.waitForFunction(() => typeof Module !== "undefined" && Module.calledRun &&
-    Module._gridcaster_frames() === 301, { timeout: 30000, polling: 20 });
+  await waitForFrames(page, 301);
   await page.screenshot({ path: "build/web-page.png", fullPage: true });
   execFileSync("convert", ["build/web-page.png", "-resize", "50%", "-strip", "docs/web-page.png"]);
   console.log("wrote docs/web-page.png");
