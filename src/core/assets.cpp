@@ -41,8 +41,7 @@ const Image *lookup(const Assets &assets, const char *kind, int64_t index, bool 
 void warn_unusable_image(const char *path, const char *why) {
     char cwd[4096];
     const char *where = getcwd(cwd, sizeof cwd) != nullptr ? cwd : "(unknown)";
-    std::fprintf(stderr, "%s: warning: %s: %s (working directory %s); textures will not be drawn\n", program_name(),
-                 path, why, where);
+    say_error("warning: %s: %s (working directory %s); textures will not be drawn", path, why, where);
 }
 
 } // namespace

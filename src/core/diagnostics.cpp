@@ -35,6 +35,15 @@ void say_line(const char *format, ...) {
     std::fflush(stdout);
 }
 
+void say_error(const char *format, ...) {
+    std::fprintf(stderr, "%s: ", program_name());
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+    std::fputc('\n', stderr);
+}
+
 void log_to_stderr(int, const char *text, va_list args) {
     std::vfprintf(stderr, text, args);
     std::fputc('\n', stderr);

@@ -26,6 +26,9 @@ void reserve_standard_descriptors(int stdout_flags);
 // printf-style; appends the newline and flushes.
 [[gnu::format(printf, 1, 2)]] void say_line(const char *format, ...);
 
+// printf-style; one line on standard error, after the program's name.
+[[gnu::format(printf, 1, 2)]] void say_error(const char *format, ...);
+
 // A raylib trace-log callback (SetTraceLogCallback): one line on standard error.
 void log_to_stderr(int level, const char *text, va_list args);
 

@@ -23,7 +23,6 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,15 +41,6 @@ constexpr int EXIT_FAILED = 1;
 constexpr int EXIT_USAGE = 2;
 // Often enough to watch, seldom enough to cost nothing against the frames.
 constexpr std::chrono::milliseconds PROGRESS_PERIOD{250};
-
-[[gnu::format(printf, 1, 2)]] void complain(const char *format, ...) {
-    std::fprintf(stderr, "%s: ", gc::program_name());
-    va_list args;
-    va_start(args, format);
-    std::vfprintf(stderr, format, args);
-    va_end(args);
-    std::fputc('\n', stderr);
-}
 
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
@@ -135,7 +125,7 @@ int finish(Output &output, int status) {
     }
     if (output.error != EPIPE) {
         clear_progress(*output.progress);
-        complain("write error: %s", std::strerror(output.error));
+        gc::say_error("write error: %s", std::strerror(output.error));
     }
     return EXIT_FAILED;
 }
@@ -181,7 +171,7 @@ bool make_directory(const std::string &dir) {
     std::error_code error;
     std::filesystem::create_directories(dir, error);
     if (error) {
-        complain("cannot create %s: %s", dir.c_str(), error.message().c_str());
+        gc::say_error("cannot create %s: %s", dir.c_str(), error.message().c_str());
         return false;
     }
     return true;
@@ -249,7 +239,7 @@ int play(const gc::DemoOptions &options, const gc::Demo &demo, Output &output, g
     UnloadImage(game.assets.missing);
     clear_progress(progress);
     if (!error.empty()) {
-        complain("%s", error.c_str());
+        gc::say_error("%s", error.c_str());
         return finish(output, EXIT_FAILED);
     }
     if (options.timedemo && output.error == 0) {
@@ -271,7 +261,7 @@ int main(int argc, char **argv) {
 #if defined(__GLIBC__)
     stdout = fopencookie(&output, "w", {nullptr, write_output, nullptr, nullptr});
     if (stdout == nullptr) {
-        complain("cannot set up standard output: %s", std::strerror(errno));
+        gc::say_error("cannot set up standard output: %s", std::strerror(errno));
         return EXIT_FAILED;
     }
 #endif
@@ -280,7 +270,7 @@ int main(int argc, char **argv) {
     gc::DemoOptions options;
     std::string error;
     if (!gc::parse_demo_options(argc, argv, options, error)) {
-        complain("%s", error.c_str());
+        gc::say_error("%s", error.c_str());
         std::fprintf(stderr, "%s\n", gc::DEMO_USAGE);
         return EXIT_USAGE;
     }
@@ -294,13 +284,13 @@ int main(int argc, char **argv) {
     }
     gc::Demo demo;
     if (!gc::read_demo_file(options.demo_path.c_str(), demo, error)) {
-        complain("%s", error.c_str());
+        gc::say_error("%s", error.c_str());
         return EXIT_USAGE;
     }
     if (!options.frames.empty() && options.frames.back() >= demo.frame_count) {
-        complain("--frames: frame %llu is past the last frame of %s, %llu",
-                 static_cast<unsigned long long>(options.frames.back()), options.demo_path.c_str(),
-                 static_cast<unsigned long long>(demo.frame_count - 1));
+        gc::say_error("--frames: frame %llu is past the last frame of %s, %llu",
+                      static_cast<unsigned long long>(options.frames.back()), options.demo_path.c_str(),
+                      static_cast<unsigned long long>(demo.frame_count - 1));
         return EXIT_USAGE;
     }
     for (const std::string &dir : {options.png_dir, options.draw_lists_dir}) {
@@ -310,7 +300,7 @@ int main(int argc, char **argv) {
     }
     gc::StreamedFile trace;
     if (!options.trace_path.empty() && !gc::open_streamed_file(trace, options.trace_path, error)) {
-        complain("%s", error.c_str());
+        gc::say_error("%s", error.c_str());
         return EXIT_FAILED;
     }
     return play(options, demo, output, options.trace_path.empty() ? nullptr : &trace);

@@ -47,11 +47,9 @@ bool open_window() {
     }
     const char *display = std::getenv("DISPLAY");
     if (display == nullptr || display[0] == '\0') {
-        std::fprintf(stderr, "%s: cannot open the window: DISPLAY is not set, so there is no X display to open it on\n",
-                     gc::program_name());
+        gc::say_error("cannot open the window: DISPLAY is not set, so there is no X display to open it on");
     } else {
-        std::fprintf(stderr, "%s: cannot open the window on the X display DISPLAY names, '%s': is an X server there?\n",
-                     gc::program_name(), display);
+        gc::say_error("cannot open the window on the X display DISPLAY names, '%s': is an X server there?", display);
     }
     return false;
 }
@@ -67,7 +65,7 @@ int main() {
     const bool recorded = record_path != nullptr && *record_path != '\0';
     std::string error;
     if (recorded && !gc::open_recording(record_path, recording, error)) {
-        std::fprintf(stderr, "%s: %s\n", gc::program_name(), error.c_str());
+        gc::say_error("%s", error.c_str());
         return EXIT_UNRECORDABLE;
     }
     // The file size limit (ulimit -f) cuts a write short as a full disk does,
