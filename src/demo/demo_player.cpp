@@ -188,10 +188,11 @@ int play(const gc::DemoOptions &options, const gc::Demo &demo, Output &output, g
     progress.start = progress.drawn = Clock::now();
     uint64_t frame = 0;
     std::string error;
+    const bool writes_files = !options.png_dir.empty() || !options.draw_lists_dir.empty();
     for (const gc::DemoStep &step : demo.steps) {
         for (uint32_t k = 0; k < step.frames && error.empty() && output.error == 0; ++k, ++frame) {
             const bool chosen = gc::frame_chosen(options, frame);
-            const std::string stem = gc::frame_file_stem(frame);
+            const std::string stem = chosen && writes_files ? gc::frame_file_stem(frame) : std::string();
             gc::FrameTimes times{};
             double present_seconds = 0.0;
             const Clock::time_point frame_start = Clock::now();
