@@ -312,13 +312,13 @@ struct RowCodes {
 };
 
 // The codes of the points from `from` up to `end` alone.
-RowCodes row_codes(double start, double step, int size_log2, int32_t from, int32_t end) {
+RowCodes row_codes(double start, double step, int size_log2, int32_t from, int32_t end, Instructions stepping) {
     RowCodes row;
     row.constant = step == 0.0;
     if (row.constant) {
         stepped_codes(start, step, size_log2, 1, row.codes);
     } else {
-        stepped_codes_from(start, step, size_log2, from, end, row.codes);
+        stepped_codes_from(start, step, size_log2, from, end, row.codes, stepping);
     }
     return row;
 }
@@ -373,13 +373,12 @@ shade_by_permutes(const FastFloor &fast, const FogTable &fog, const RowCodes &co
 #endif
 
 void sample_fast_floor_row(const FloorRow &row, const OpenRuns &runs, const FastFloor &fast, const TextureView &ceiling,
-                           const FogTable &fog, Vec2 floor_pos, Vec2 floor_step,
-                           [[maybe_unused]] Instructions shading) {
+                           const FogTable &fog, Vec2 floor_pos, Vec2 floor_step, Instructions shading) {
     // The open pixels lie from `from` up to `end`, both multiples of 4.
     const int32_t from = runs.start[0] & ~3;
     const int32_t end = (runs.end[runs.count - 1] + 3) & ~3;
-    const RowCodes codes_x = row_codes(floor_pos.x, floor_step.x, fast.width_log2, from, end);
-    const RowCodes codes_y = row_codes(floor_pos.y, floor_step.y, fast.height_log2, from, end);
+    const RowCodes codes_x = row_codes(floor_pos.x, floor_step.x, fast.width_log2, from, end, shading);
+    const RowCodes codes_y = row_codes(floor_pos.y, floor_step.y, fast.height_log2, from, end, shading);
     const uint32_t mask_x = (uint32_t{1} << fast.width_log2) - 1;
     const uint32_t mask_y = (uint32_t{1} << fast.height_log2) - 1;
 
@@ -512,7 +511,7 @@ void raycast_floors(const Player &player, const FloorTextures &textures, Colour 
             fill_runs(row.ceiling, runs, OPAQUE_WHITE);
             continue;
         }
-        fill_fog_table(fog, fog_weight(dist));
+        fill_fog_table(fog, fog_weight(dist), shading);
         if (all_usable && fog_table_is_white(fog)) {
             fill_runs(row.floor, runs, OPAQUE_WHITE);
             fill_runs(row.ceiling, runs, OPAQUE_WHITE);

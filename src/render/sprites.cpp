@@ -297,7 +297,7 @@ void draw_wide_rows(const SpriteBox &box, const ColumnRuns &runs, const TextureV
 #endif
 
 void draw_sprite(const Sprite &sprite, const Player &player, Vec2 player_dir, double inverse_determinant,
-                 const TextureView &tex, Colour *pixels, const double *z_buffer, [[maybe_unused]] bool avx512) {
+                 const TextureView &tex, Colour *pixels, const double *z_buffer, Instructions instructions) {
     SpriteBox box;
     if (tex.texels == nullptr || !project_sprite(sprite, player, player_dir, inverse_determinant, box)) {
         return;
@@ -310,9 +310,9 @@ void draw_sprite(const Sprite &sprite, const Player &player, Vec2 player_dir, do
         return;
     }
     FogTable fog;
-    fill_fog_table(fog, fog_weight(sprite.player_dist));
+    fill_fog_table(fog, fog_weight(sprite.player_dist), instructions);
 #if defined(__x86_64__)
-    if (avx512 && texel_count(tex) <= INT32_MAX - int64_t{tex.width}) {
+    if (instructions == Instructions::AVX512 && texel_count(tex) <= INT32_MAX - int64_t{tex.width}) {
         draw_wide_rows(box, runs, tex, fog, row_start, pixels);
         return;
     }
@@ -342,7 +342,7 @@ void render_sprites(const Player &player, SpriteList &sprites, const Assets &ass
 
 void render_sprites(const Player &player, SpriteList &sprites, const Assets &assets, Colour *pixels,
                     const double *z_buffer, Instructions instructions) {
-    const bool avx512 = usable(instructions) == Instructions::AVX512;
+    const Instructions usable_instructions = usable(instructions);
     for (Sprite *sprite : sprites) {
         sprite->player_dist = distance(player.pos, sprite->pos);
     }
@@ -358,7 +358,7 @@ void render_sprites(const Player &player, SpriteList &sprites, const Assets &ass
     const double inverse_determinant = 1.0 / determinant;
     for (const Sprite *sprite : sprites) {
         draw_sprite(*sprite, player, player_dir, inverse_determinant,
-                    view_of(*assets.get("sprite", sprite->texture_index)), pixels, z_buffer, avx512);
+                    view_of(*assets.get("sprite", sprite->texture_index)), pixels, z_buffer, usable_instructions);
     }
 }
 
