@@ -53,11 +53,10 @@ for entry in "${cases[@]}"; do
     # magenta whatever the image: the view is being drawn.
     e2e_wait_region_colour 100 300 400 300 "255 0 255"
     e2e_screenshot "$case-start.png"
-    # Some frames of walking and turning, so every renderer samples the image;
-    # the view keeps being drawn and follows the player.
-    e2e_hold_keys 0.3 w d
-    e2e_screenshot "$case-moved.png"
-    changed=$(e2e_region_difference "$case-start.png" "$case-moved.png" 0 0 1000 900)
+    # Some frames of turning, so every renderer samples the image anew; the
+    # view keeps being drawn and follows the player. Turning on the spot, the
+    # player stays clear of the pickup however long the game takes to show it.
+    changed=$(e2e_hold_keys_until_changed "$case-start.png" "$case-turned.png" 10000 d)
     ((changed > 10000)) || e2e_fail "[$case] the view did not follow the player: $changed pixels changed"
     e2e_stop 0
     play_lines=$(e2e_expect_system_stdout "$case")

@@ -15,9 +15,8 @@ play_and_stop() { # WHAT
     e2e_hold_keys 0.8 s
     e2e_hold_keys 0.4 "$E2E_KEY_LEFT_ALT" d
     e2e_hold_keys 0.2 space
-    e2e_hold_keys 0.2 "$E2E_KEY_RIGHT_ALT"
     # The minimap replaces the view: the game is still drawing and reading keys.
-    e2e_wait_region_colour 800 600 100 100 "24 24 24"
+    e2e_hold_keys_until_region_colour 800 600 100 100 "24 24 24" "$E2E_KEY_RIGHT_ALT"
     e2e_stop 0
     echo "$1: played and ended with status 0"
 }

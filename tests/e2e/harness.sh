@@ -22,11 +22,11 @@
 # failed: then screenshots and output files stay there for a look.
 #
 # Environment: E2E_WAIT_SECONDS (default 20) bounds each wait,
-# E2E_MAX_SECONDS (default 100) the whole scenario; keep ctest's TIMEOUT above.
+# E2E_MAX_SECONDS (default 200) the whole scenario; keep ctest's TIMEOUT above.
 
 E2E_REPO_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 E2E_WAIT_SECONDS=${E2E_WAIT_SECONDS:-20}
-E2E_MAX_SECONDS=${E2E_MAX_SECONDS:-100}
+E2E_MAX_SECONDS=${E2E_MAX_SECONDS:-200}
 E2E_WINDOW_TITLE="hello from tovik"
 # X keycodes: the key name Alt_R would press the left Alt as well.
 E2E_KEY_LEFT_ALT=64
@@ -202,21 +202,61 @@ e2e_window_size() { # answers "WIDTH HEIGHT"
     xwininfo -id "$E2E_WINDOW" | awk '/^ *Width:/ {w = $2} /^ *Height:/ {h = $2} END {print w, h}'
 }
 
-# SECONDS KEY...: presses the keys together, holds them, releases them in
-# reverse order. A key is an xdotool key name or an X keycode. The game reads
-# the keyboard once a frame, so a hold shorter than 0.1 s may go unseen.
-e2e_hold_keys() {
-    local seconds=$1 i
-    shift
-    awk -v s="$seconds" 'BEGIN {exit !(s >= 0.1)}' || e2e_fail "e2e_hold_keys: hold of '$seconds' s is below 0.1 s"
+# KEY...: presses the keys together. A key is an xdotool key name or an X
+# keycode.
+e2e_keys_down() {
     e2e_is_running "$E2E_GAME_PID" || e2e_fail "the game is not running; cannot press $*"
     xdotool keydown "$@" || e2e_fail "xdotool could not press $*"
-    sleep "$seconds"
-    local reversed=()
+}
+
+# KEY...: releases the keys in reverse order.
+e2e_keys_up() {
+    local reversed=() i
     for ((i = $#; i >= 1; i--)); do
         reversed+=("${!i}")
     done
     xdotool keyup "${reversed[@]}" || e2e_fail "xdotool could not release $*"
+}
+
+# SECONDS KEY...: presses the keys together, holds them, releases them. The
+# game reads the keyboard once a frame, so a hold shorter than 0.1 s may go
+# unseen; so may a longer one when a frame lasts longer, as a sanitizer
+# build's may on a loaded machine: where the view must show what the keys did,
+# hold them until it does (the two functions below).
+e2e_hold_keys() {
+    local seconds=$1
+    shift
+    awk -v s="$seconds" 'BEGIN {exit !(s >= 0.1)}' || e2e_fail "e2e_hold_keys: hold of '$seconds' s is below 0.1 s"
+    e2e_keys_down "$@"
+    sleep "$seconds"
+    e2e_keys_up "$@"
+}
+
+# BEFORE AFTER MIN_PIXELS KEY...: holds the keys for at least 0.25 s and until
+# a screenshot (kept as AFTER) differs from the screenshot BEFORE in more than
+# MIN_PIXELS pixels, at most E2E_WAIT_SECONDS; answers the last count.
+e2e_hold_keys_until_changed() {
+    local before=$1 after=$2 min_pixels=$3 changed=0 i
+    shift 3
+    e2e_keys_down "$@"
+    for ((i = 0; i < E2E_WAIT_SECONDS * 4; i++)); do
+        sleep 0.25
+        e2e_screenshot "$after"
+        changed=$(e2e_region_difference "$before" "$after" 0 0 1600 900) || exit 1
+        ((changed > min_pixels)) && break
+    done
+    e2e_keys_up "$@"
+    echo "$changed"
+}
+
+# X Y W H "R G B" KEY...: holds the keys until the region is only that colour
+# (e2e_wait_region_colour).
+e2e_hold_keys_until_region_colour() {
+    local region=("$1" "$2" "$3" "$4" "$5")
+    shift 5
+    e2e_keys_down "$@"
+    e2e_wait_region_colour "${region[@]}"
+    e2e_keys_up "$@"
 }
 
 # KEY: holds KEY, stops the game for 3 s a moment into the hold and lets it
@@ -295,8 +335,10 @@ e2e_region_difference() {
     count=$(compare -metric AE \
         \( "$(e2e_image_path "$1")" -crop "$crop" +repage \) \
         \( "$(e2e_image_path "$2")" -crop "$crop" +repage \) null: 2>&1)
-    [[ $count =~ ^[0-9]+$ ]] || e2e_fail "compare failed on $1 and $2: $count"
-    echo "$count"
+    # From a million on, compare writes the count with six digits and an
+    # exponent (1.2e+06).
+    [[ $count =~ ^[0-9]+(\.[0-9]+)?(e\+[0-9]+)?$ ]] || e2e_fail "compare failed on $1 and $2: $count"
+    awk -v n="$count" 'BEGIN {printf "%d\n", n}'
 }
 
 # FILE FACTOR: fails unless the image is made of uniform FACTOR x FACTOR

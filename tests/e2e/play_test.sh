@@ -57,8 +57,7 @@ wait_for_new_line_count() { # COUNT WHAT
 }
 
 # The minimap at the start position, on the plain background.
-press "$E2E_KEY_RIGHT_ALT"
-e2e_wait_region_colour $MARKER_INSIDE "$YELLOW"
+e2e_hold_keys_until_region_colour $MARKER_INSIDE "$YELLOW" "$E2E_KEY_RIGHT_ALT"
 e2e_screenshot minimap.png
 e2e_expect_eq "$(e2e_minimap_marker_corner minimap.png)" "149 299" "marker corner at the start position"
 expect_region_has minimap.png 105 297 40 6 "$GREEN" "view line from (150, 300) towards (50, 299)"
@@ -85,8 +84,7 @@ for ((i = 0; i < E2E_WAIT_SECONDS * 4; i++)); do
 done
 [ "$(e2e_region_colours view.png 1500 0 100 900)" != "$BACKGROUND" ] || e2e_fail "a second right Alt left the minimap on"
 expect_region_lacks view.png 145 295 20 20 "$YELLOW" "marker after the minimap was hidden"
-press "$E2E_KEY_RIGHT_ALT"
-e2e_wait_region_colour $MARKER_INSIDE "$YELLOW"
+e2e_hold_keys_until_region_colour $MARKER_INSIDE "$YELLOW" "$E2E_KEY_RIGHT_ALT"
 
 press space
 sleep 1

@@ -40,21 +40,21 @@ refused a_directory "Is a directory"
 refused "$places/read_only/game.demo" "Permission denied" "${as_user[@]}"
 refused /dev/full "No space left on device"
 
-# 24 KiB: the recording, about 1.5 KiB a second, fills it within a quarter of
-# a minute; standard output and error stay well below it.
+# 8 KiB: about 27 bytes a frame fill it in 5 s at 60 frames a second, and
+# within the minute waited for even at 5 (a sanitizer build on a loaded
+# machine); standard output and error stay well below it.
 recording="$E2E_DIR/cut.demo"
-e2e_start_game bash -c 'ulimit -f 24 && exec env GRIDCASTER_RECORD="$0" "$1"' "$recording"
+e2e_start_game bash -c 'ulimit -f 8 && exec env GRIDCASTER_RECORD="$0" "$1"' "$recording"
 e2e_wait_for_line "$E2E_CHECK_LINE"
 warning="gridcaster: cannot record to $recording: File too large; the game plays on, the recording keeps its first"
-for ((i = 0; i < E2E_WAIT_SECONDS * 2; i++)); do
+for ((i = 0; i < 120; i++)); do
     grep -qF "$warning" "$E2E_STDERR" && break
     e2e_hold_keys 0.3 a
     sleep 0.2
 done
-grep -qF "$warning" "$E2E_STDERR" || e2e_fail "no warning of the failed write within $E2E_WAIT_SECONDS s"
+grep -qF "$warning" "$E2E_STDERR" || e2e_fail "no warning of the failed write within a minute"
 # Still playing: the minimap shows.
-e2e_hold_keys 0.3 "$E2E_KEY_RIGHT_ALT"
-e2e_wait_region_colour 800 600 100 100 "24 24 24"
+e2e_hold_keys_until_region_colour 800 600 100 100 "24 24 24" "$E2E_KEY_RIGHT_ALT"
 e2e_stop 0
 e2e_expect_system_stdout >/dev/null
 e2e_expect_eq "$(grep -c "cannot record" "$E2E_STDERR")" 1 "warnings of the failed write"

@@ -31,10 +31,7 @@ for run in 1 2; do
     e2e_hold_keys 0.2 "$E2E_KEY_RIGHT_ALT"
     sleep 0.3
     e2e_screenshot "before_$run.png"
-    e2e_hold_keys 0.4 a
-    sleep 0.2
-    e2e_screenshot "after_$run.png"
-    changed=$(e2e_region_difference "before_$run.png" "after_$run.png" 0 0 1600 900)
+    changed=$(e2e_hold_keys_until_changed "before_$run.png" "after_$run.png" 0 a)
     [ "$changed" -gt 0 ] || e2e_fail "run $run: holding A for 0.4 s left the minimap unchanged"
 
     e2e_stop 0

@@ -11,8 +11,7 @@ e2e_wait_for_line "TODO: IMPLEMENT CHECKING ASSETS LOADED CORRECTLY"
 
 e2e_hold_key_through_stall s
 
-e2e_hold_keys 0.2 "$E2E_KEY_RIGHT_ALT"
-e2e_wait_region_colour 800 600 100 100 "24 24 24"
+e2e_hold_keys_until_region_colour 800 600 100 100 "24 24 24" "$E2E_KEY_RIGHT_ALT"
 sleep 0.3
 e2e_screenshot minimap.png
 read -r mx my <<<"$(e2e_minimap_marker_corner minimap.png)"

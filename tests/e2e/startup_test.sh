@@ -47,8 +47,7 @@ colours=$(e2e_region_colours view.png 1500 0 100 900)
 [ "$colours" != "24 24 24" ] || e2e_fail "the view leaves window columns 1500-1599 plain background"
 
 # The minimap leaves the right end of the window to the background.
-e2e_hold_keys 0.2 "$E2E_KEY_RIGHT_ALT"
-e2e_wait_region_colour 1500 0 100 900 "24 24 24"
+e2e_hold_keys_until_region_colour 1500 0 100 900 "24 24 24" "$E2E_KEY_RIGHT_ALT"
 
 e2e_stop 0
 e2e_expect_eq "$(e2e_stdout_last_line)" "$free_line" "last stdout line"
