@@ -11,6 +11,8 @@
 #   e2e_start_game                 # or: e2e_start_game -C "$dir" faketime -f +1d
 #   e2e_wait_for_line "TODO: IMPLEMENT CHECKING ASSETS LOADED CORRECTLY"
 #   e2e_hold_keys 0.3 "$E2E_KEY_LEFT_ALT" a     # strafe left for 0.3 s
+#   e2e_hold_keys_until_region_colour 1500 0 100 900 "24 24 24" "$E2E_KEY_RIGHT_ALT"
+#                                  # right Alt, held until the minimap shows
 #   e2e_screenshot view.png        # relative names land in $E2E_DIR
 #   e2e_expect_region_colour view.png 1500 0 100 900 "24 24 24"
 #   e2e_stop                       # Escape; fails unless the exit status is 0
@@ -335,8 +337,8 @@ e2e_region_difference() {
     count=$(compare -metric AE \
         \( "$(e2e_image_path "$1")" -crop "$crop" +repage \) \
         \( "$(e2e_image_path "$2")" -crop "$crop" +repage \) null: 2>&1)
-    # From a million on, compare writes the count with six digits and an
-    # exponent (1.2e+06).
+    # From a million on, compare writes the count to six digits with an
+    # exponent (1.2e+06): the answer is then that rounded count.
     [[ $count =~ ^[0-9]+(\.[0-9]+)?(e\+[0-9]+)?$ ]] || e2e_fail "compare failed on $1 and $2: $count"
     awk -v n="$count" 'BEGIN {printf "%d\n", n}'
 }
