@@ -56,7 +56,8 @@ for entry in "${cases[@]}"; do
     # Some frames of turning, so every renderer samples the image anew; the
     # view keeps being drawn and follows the player. Turning on the spot, the
     # player stays clear of the pickup however long the game takes to show it.
-    changed=$(e2e_hold_keys_until_changed "$case-start.png" "$case-turned.png" 10000 d)
+    e2e_hold_keys_until_changed "$case-start.png" "$case-turned.png" 10000 d >/dev/null
+    changed=$(e2e_region_difference "$case-start.png" "$case-turned.png" 0 0 1000 900)
     ((changed > 10000)) || e2e_fail "[$case] the view did not follow the player: $changed pixels changed"
     e2e_stop 0
     play_lines=$(e2e_expect_system_stdout "$case")

@@ -28,11 +28,11 @@ for run in 1 2; do
     problem=$("$tool" check <"$E2E_DIR/layout_$run.txt" 2>&1) ||
         e2e_fail "run $run: the first 54 stdout lines are not one layout: $problem"
 
-    e2e_hold_keys 0.2 "$E2E_KEY_RIGHT_ALT"
+    e2e_hold_keys_until_region_colour 1500 0 100 900 "24 24 24" "$E2E_KEY_RIGHT_ALT"
     sleep 0.3
     e2e_screenshot "before_$run.png"
     changed=$(e2e_hold_keys_until_changed "before_$run.png" "after_$run.png" 0 a)
-    [ "$changed" -gt 0 ] || e2e_fail "run $run: holding A for 0.4 s left the minimap unchanged"
+    [ "$changed" -gt 0 ] || e2e_fail "run $run: holding A left the minimap unchanged"
 
     e2e_stop 0
     e2e_expect_eq "$(e2e_stdout_last_line)" "$free_line" "run $run: last stdout line"
