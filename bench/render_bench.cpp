@@ -19,7 +19,7 @@ enum class Pose { START, START_GAME_TEXTURE, WALL_UP_CLOSE, TEXTURED_WALL_UP_CLO
 
 struct Bench {
     render_scenes::Scene scene;
-    gc::SpriteList unsorted;
+    gc::SpriteOrder order;
     std::vector<gc::Colour> pixels = std::vector<gc::Colour>(gc::VIEW_PIXELS);
     std::vector<double> z_buffer = std::vector<double>(gc::VIEW_WIDTH);
 
@@ -35,26 +35,19 @@ struct Bench {
         if (pose == Pose::FIFTY_SPRITES) {
             render_scenes::add_fifty_sprites(scene);
         }
-        unsorted = scene.sprites;
-    }
-
-    // The renderer sorts the sprite list in place; every frame starts from the
-    // list in entity order, as the game's does.
-    gc::SpriteList &fresh_sprites() {
-        scene.sprites = unsorted;
-        return scene.sprites;
     }
 
     void render_view() {
-        gc::render_view(scene.world, scene.player, scene.assets, fresh_sprites(), pixels.data(), z_buffer.data());
+        gc::render_view(scene.world, scene.player, scene.assets, scene.sprites, order, pixels.data(), z_buffer.data());
     }
 
     bool matches_reference() {
         render_view();
         std::vector<gc::Colour> expected(gc::VIEW_PIXELS);
         std::vector<double> expected_z(gc::VIEW_WIDTH);
-        reference::render_view(scene.world, scene.player, scene.assets, fresh_sprites(), expected.data(),
-                               expected_z.data());
+        // The reference sorts the list it is given, so it gets a copy.
+        gc::SpriteList sprites = scene.sprites;
+        reference::render_view(scene.world, scene.player, scene.assets, sprites, expected.data(), expected_z.data());
         return pixels == expected && z_buffer == expected_z;
     }
 };
@@ -84,9 +77,10 @@ void BM_Floors(benchmark::State &state, Pose pose) {
         return;
     }
     gc::WallPlan walls;
-    gc::cast_walls(bench.scene.player, bench.scene.world.map, bench.scene.assets, bench.z_buffer.data(), walls);
+    const gc::Camera camera = gc::camera_of(bench.scene.player);
+    gc::cast_walls(camera, bench.scene.world.map, bench.scene.assets, bench.z_buffer.data(), walls);
     for (auto _ : state) {
-        gc::raycast_floors(bench.scene.player, bench.scene.assets, walls, bench.pixels.data());
+        gc::raycast_floors(camera, bench.scene.assets, walls, bench.pixels.data());
         benchmark::DoNotOptimize(bench.pixels.data());
         benchmark::ClobberMemory();
     }
@@ -112,8 +106,8 @@ void BM_Sprites(benchmark::State &state, Pose pose) {
         return;
     }
     for (auto _ : state) {
-        gc::render_sprites(bench.scene.player, bench.fresh_sprites(), bench.scene.assets, bench.pixels.data(),
-                           bench.z_buffer.data());
+        gc::render_sprites(gc::camera_of(bench.scene.player), bench.scene.sprites, bench.scene.assets,
+                           bench.pixels.data(), bench.z_buffer.data(), bench.order);
         benchmark::DoNotOptimize(bench.pixels.data());
         benchmark::ClobberMemory();
     }
@@ -137,8 +131,9 @@ void BM_Frame(benchmark::State &state, Pose pose) {
 void BM_ReferenceFrame(benchmark::State &state) {
     Bench bench(Pose::START);
     for (auto _ : state) {
-        reference::render_view(bench.scene.world, bench.scene.player, bench.scene.assets, bench.fresh_sprites(),
-                               bench.pixels.data(), bench.z_buffer.data());
+        gc::SpriteList sprites = bench.scene.sprites;
+        reference::render_view(bench.scene.world, bench.scene.player, bench.scene.assets, sprites, bench.pixels.data(),
+                               bench.z_buffer.data());
         benchmark::DoNotOptimize(bench.pixels.data());
         benchmark::ClobberMemory();
     }

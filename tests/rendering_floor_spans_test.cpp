@@ -217,7 +217,7 @@ TEST(FloorShadings, BaselineAndTheProcessorsOwnAreTheReferenceFloor) {
         player.camera_plane = player.camera_plane * plane_length(random);
         std::vector<double> z_buffer(VIEW_WIDTH, DEPTH_RESET);
         WallPlan walls;
-        cast_walls(player, scene.world.map, scene.assets, z_buffer.data(), walls);
+        cast_walls(camera_of(player), scene.world.map, scene.assets, z_buffer.data(), walls);
         for (const FloorTextures &set : sets) {
             const std::string what = "pose " + std::to_string(i) + ", floor " + std::to_string(set.floor[0]->width) +
                                      " x " + std::to_string(set.floor[0]->height);
@@ -279,7 +279,9 @@ TEST(SpriteInstructions, BaselineAndTheProcessorsOwnAreTheReferenceSprites) {
         for (const Instructions instructions : {Instructions::BASELINE, best_instructions()}) {
             scene.rebuild_sprites();
             std::vector<Colour> actual = background;
-            render_sprites(scene.player, scene.sprites, scene.assets, actual.data(), z_buffer.data(), instructions);
+            SpriteOrder order;
+            render_sprites(camera_of(scene.player), scene.sprites, scene.assets, actual.data(), z_buffer.data(), order,
+                           instructions);
             EXPECT_TRUE(render_scenes::same_pixels(expected, actual))
                 << "scene " << i << ", " << size.width << " x " << size.height << ", "
                 << (instructions == Instructions::BASELINE ? "baseline" : "this processor's");

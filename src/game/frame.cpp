@@ -43,23 +43,24 @@ void rebuild_sprite_list(EntityList &entities, SpriteList &sprites) {
     }
 }
 
-void render_view(const World &world, const Player &player, const Assets &assets, SpriteList &sprites, Colour *pixels,
-                 double *z_buffer, FrameTimes *times) {
+void render_view(const World &world, const Player &player, const Assets &assets, const SpriteList &sprites,
+                 SpriteOrder &order, Colour *pixels, double *z_buffer, FrameTimes *times) {
     Clock::time_point since = start_clock(times);
+    const Camera camera = camera_of(player);
     std::fill(z_buffer, z_buffer + VIEW_WIDTH, DEPTH_RESET);
     WallPlan walls;
-    cast_walls(player, world.map, assets, z_buffer, walls);
+    cast_walls(camera, world.map, assets, z_buffer, walls);
     const double casting = lap(times, since);
     if (!draw_floor_and_ceiling || !floors_cover_view(assets)) {
         fill_view(pixels, BACKGROUND);
     }
     if (draw_floor_and_ceiling) {
-        raycast_floors(player, assets, walls, pixels);
+        raycast_floors(camera, assets, walls, pixels);
     }
     const double floors = lap(times, since);
     draw_walls(walls, pixels);
     const double drawing = lap(times, since);
-    render_sprites(player, sprites, assets, pixels, z_buffer);
+    render_sprites(camera, sprites, assets, pixels, z_buffer, order);
     const double sprite_time = lap(times, since);
     if (times != nullptr) {
         times->floors = floors;
@@ -68,14 +69,20 @@ void render_view(const World &world, const Player &player, const Assets &assets,
     }
 }
 
+void render_view(const World &world, const Player &player, const Assets &assets, const SpriteList &sprites,
+                 Colour *pixels, double *z_buffer, FrameTimes *times) {
+    SpriteOrder order;
+    render_view(world, player, assets, sprites, order, pixels, z_buffer, times);
+}
+
 void begin_frame(Game &game, FrameOutput &out, FrameTimes *times) {
     out.minimap.clear();
     out.obstacles.clear();
     time += 1;
     rebuild_sprite_list(game.entities, game.sprites);
     if (!game.pixels.empty()) {
-        render_view(game.world, game.player, game.assets, game.sprites, game.pixels.data(), game.z_buffer.data(),
-                    times);
+        render_view(game.world, game.player, game.assets, game.sprites, game.sprite_order, game.pixels.data(),
+                    game.z_buffer.data(), times);
     }
     if (draw_minimap) {
         list_minimap(game.world, game.player, out.minimap);

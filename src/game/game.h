@@ -7,6 +7,7 @@
 
 #include "core/assets.h"
 #include "core/records.h"
+#include "render/rendering.h"
 
 #include <functional>
 #include <vector>
@@ -23,6 +24,7 @@ struct Game {
     std::vector<Colour> pixels;   // VIEW_PIXELS, or empty without a picture
     Player player{};
     SpriteList sprites;
+    SpriteOrder sprite_order; // the sprite pass's storage, reused from frame to frame
     EntityList entities;
 
     Game() = default;

@@ -461,14 +461,14 @@ FloorTextures world_floor_textures(const Assets &assets) {
 } // namespace
 
 void raycast_floors(const Player &player, const Assets &assets, Colour *pixels) {
-    raycast_floors(player, world_floor_textures(assets), pixels);
+    raycast_floors(camera_of(player), world_floor_textures(assets), pixels);
 }
 
-void raycast_floors(const Player &player, const Assets &assets, const WallPlan &walls, Colour *pixels) {
-    raycast_floors(player, world_floor_textures(assets), pixels, &walls);
+void raycast_floors(const Camera &camera, const Assets &assets, const WallPlan &walls, Colour *pixels) {
+    raycast_floors(camera, world_floor_textures(assets), pixels, &walls);
 }
 
-void raycast_floors(const Player &player, const FloorTextures &textures, Colour *pixels, const WallPlan *walls,
+void raycast_floors(const Camera &camera, const FloorTextures &textures, Colour *pixels, const WallPlan *walls,
                     Instructions requested) {
     const Instructions shading = usable(requested);
     const TextureView floors[2] = {view_of(*textures.floor[0]), view_of(*textures.floor[1])};
@@ -483,10 +483,9 @@ void raycast_floors(const Player &player, const FloorTextures &textures, Colour 
                              floors[0].width == floors[1].width && floors[0].height == floors[1].height &&
                              fast.width_log2 >= 0 && fast.height_log2 >= 0 && fast.width_log2 + fast.height_log2 <= 30;
 
-    const Vec2 view = angle_to_cart(player.dir);
-    const Vec2 fov_left = view - player.camera_plane;
-    const Vec2 fov_right = view + player.camera_plane;
-    const Vec2 player_map_pos = player.pos;
+    const Vec2 fov_left = camera.fov_left;
+    const Vec2 fov_right = camera.fov_right;
+    const Vec2 player_map_pos = camera.pos;
     OpenRows open;
     find_open_rows(walls, open);
     OpenRuns runs;
@@ -502,7 +501,7 @@ void raycast_floors(const Player &player, const FloorTextures &textures, Colour 
         const Vec2 floor_step = static_cast<double>(row_distance) * (fov_right - fov_left) / COLUMNS;
         const Vec2 floor_pos = player_map_pos + static_cast<double>(row_distance) * fov_left;
         // One fog distance for the whole row, from its left-most point.
-        const double dist = distance(floor_pos, player.pos);
+        const double dist = distance(floor_pos, camera.pos);
 
         const FloorRow row{pixels + y * VIEW_WIDTH, pixels + (LAST_ROW - y) * VIEW_WIDTH, y - HORIZON < FLOOR_BAND,
                            y - HORIZON < CEILING_BAND, y};

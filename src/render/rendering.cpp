@@ -15,6 +15,11 @@ void fill_view(Colour *pixels, Colour colour) {
     }
 }
 
+Camera camera_of(const Player &player) {
+    const Vec2 dir = angle_to_cart(player.dir);
+    return Camera{player.pos, player.camera_plane, dir, dir - player.camera_plane, dir + player.camera_plane};
+}
+
 Instructions best_instructions() {
 #if defined(__x86_64__)
     static const bool avx512 =

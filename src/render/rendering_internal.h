@@ -47,14 +47,18 @@ Instructions usable(Instructions requested);
 void fill_fog_table(FogTable &table, float t, Instructions instructions);
 
 // render_sprites on the instructions asked for.
-void render_sprites(const Player &player, SpriteList &sprites, const Assets &assets, Colour *pixels,
-                    const double *z_buffer, Instructions instructions);
+void render_sprites(const Camera &camera, const SpriteList &sprites, const Assets &assets, Colour *pixels,
+                    const double *z_buffer, SpriteOrder &order, Instructions instructions);
 
 // raycast_floors with its textures given; the game's pass uses world
 // textures 0 and 1 for the floor and world texture 0 for the ceiling. With
 // `walls`, the rows their stripes write in full are left unshaded.
-void raycast_floors(const Player &player, const FloorTextures &textures, Colour *pixels,
+void raycast_floors(const Camera &camera, const FloorTextures &textures, Colour *pixels,
                     const WallPlan *walls = nullptr, Instructions instructions = best_instructions());
+inline void raycast_floors(const Player &player, const FloorTextures &textures, Colour *pixels,
+                           const WallPlan *walls = nullptr, Instructions instructions = best_instructions()) {
+    raycast_floors(camera_of(player), textures, pixels, walls, instructions);
+}
 
 // Which floor texture floors cell (x, y): 1 when both coordinates are even
 // (negative ones included), else 0.

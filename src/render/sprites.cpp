@@ -20,21 +20,21 @@ constexpr double SORT_SCALE = 1000.0;
 // Texture coordinates are worked out in 1/256 steps.
 constexpr int64_t FIXED_POINT = 256;
 
-// The sort key the list order follows: negative puts a before b, so farther
+// The sort key the order follows: negative puts a before b, so farther
 // sprites come first.
-int32_t sprite_order(const Sprite *a, const Sprite *b) {
+int32_t sprite_order(const SpriteOrder::Entry &a, const SpriteOrder::Entry &b) {
     // A difference beyond the int range keeps its sign, so the order holds.
-    return truncate_saturated((b->player_dist - a->player_dist) * SORT_SCALE);
+    return truncate_saturated((b.distance - a.distance) * SORT_SCALE);
 }
 
 // The comparator is not a strict weak ordering (distances less than a
 // thousandth apart compare equal without being transitive), which std::sort
 // may answer with a read outside the list. Insertion sort only ever swaps
 // neighbours, so any answers leave a permutation of the list.
-void sort_far_to_near(SpriteList &sprites) {
-    for (std::size_t i = 1; i < sprites.size(); ++i) {
-        for (std::size_t j = i; j > 0 && sprite_order(sprites[j], sprites[j - 1]) < 0; --j) {
-            std::swap(sprites[j], sprites[j - 1]);
+void sort_far_to_near(std::vector<SpriteOrder::Entry> &entries) {
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+        for (std::size_t j = i; j > 0 && sprite_order(entries[j], entries[j - 1]) < 0; --j) {
+            std::swap(entries[j], entries[j - 1]);
         }
     }
 }
@@ -82,10 +82,10 @@ struct SpriteBox {
 };
 
 // False when the sprite is on or behind the camera plane or covers no pixel.
-bool project_sprite(const Sprite &sprite, const Player &player, Vec2 player_dir, double inverse_determinant,
-                    SpriteBox &box) {
-    const Vec2 rel_pos = sprite.pos - player.pos;
-    const Vec2 plane = player.camera_plane;
+bool project_sprite(const Sprite &sprite, const Camera &camera, double inverse_determinant, SpriteBox &box) {
+    const Vec2 rel_pos = sprite.pos - camera.pos;
+    const Vec2 player_dir = camera.dir;
+    const Vec2 plane = camera.plane;
     const Vec2 transform{inverse_determinant * (player_dir.y * rel_pos.x - player_dir.x * rel_pos.y),
                          inverse_determinant * (-plane.y * rel_pos.x + plane.x * rel_pos.y)};
     if (!(transform.y > 0)) {
@@ -296,10 +296,10 @@ void draw_wide_rows(const SpriteBox &box, const ColumnRuns &runs, const TextureV
 }
 #endif
 
-void draw_sprite(const Sprite &sprite, const Player &player, Vec2 player_dir, double inverse_determinant,
+void draw_sprite(const SpriteOrder::Entry &entry, const Camera &camera, double inverse_determinant,
                  const TextureView &tex, Colour *pixels, const double *z_buffer, Instructions instructions) {
     SpriteBox box;
-    if (tex.texels == nullptr || !project_sprite(sprite, player, player_dir, inverse_determinant, box)) {
+    if (tex.texels == nullptr || !project_sprite(*entry.sprite, camera, inverse_determinant, box)) {
         return;
     }
     int64_t row_start[VIEW_HEIGHT];
@@ -310,7 +310,7 @@ void draw_sprite(const Sprite &sprite, const Player &player, Vec2 player_dir, do
         return;
     }
     FogTable fog;
-    fill_fog_table(fog, fog_weight(sprite.player_dist), instructions);
+    fill_fog_table(fog, fog_weight(entry.distance), instructions);
 #if defined(__x86_64__)
     if (instructions == Instructions::AVX512 && texel_count(tex) <= INT32_MAX - int64_t{tex.width}) {
         draw_wide_rows(box, runs, tex, fog, row_start, pixels);
@@ -335,30 +335,37 @@ void draw_sprite(const Sprite &sprite, const Player &player, Vec2 player_dir, do
 
 } // namespace
 
-void render_sprites(const Player &player, SpriteList &sprites, const Assets &assets, Colour *pixels,
+void render_sprites(const Player &player, const SpriteList &sprites, const Assets &assets, Colour *pixels,
                     const double *z_buffer) {
-    render_sprites(player, sprites, assets, pixels, z_buffer, best_instructions());
+    SpriteOrder order;
+    render_sprites(camera_of(player), sprites, assets, pixels, z_buffer, order, best_instructions());
 }
 
-void render_sprites(const Player &player, SpriteList &sprites, const Assets &assets, Colour *pixels,
-                    const double *z_buffer, Instructions instructions) {
-    const Instructions usable_instructions = usable(instructions);
-    for (Sprite *sprite : sprites) {
-        sprite->player_dist = distance(player.pos, sprite->pos);
-    }
-    sort_far_to_near(sprites);
+void render_sprites(const Camera &camera, const SpriteList &sprites, const Assets &assets, Colour *pixels,
+                    const double *z_buffer, SpriteOrder &order) {
+    render_sprites(camera, sprites, assets, pixels, z_buffer, order, best_instructions());
+}
 
-    const Vec2 player_dir = angle_to_cart(player.dir);
-    const Vec2 plane = player.camera_plane;
+void render_sprites(const Camera &camera, const SpriteList &sprites, const Assets &assets, Colour *pixels,
+                    const double *z_buffer, SpriteOrder &order, Instructions instructions) {
+    const Instructions usable_instructions = usable(instructions);
+    order.far_to_near.clear();
+    for (const Sprite *sprite : sprites) {
+        order.far_to_near.push_back({sprite, distance(camera.pos, sprite->pos)});
+    }
+    sort_far_to_near(order.far_to_near);
+
+    const Vec2 player_dir = camera.dir;
+    const Vec2 plane = camera.plane;
     const double determinant = plane.x * player_dir.y - player_dir.x * plane.y;
     // A camera plane parallel to the view has no inverse; nothing can be projected.
     if (determinant == 0.0) {
         return;
     }
     const double inverse_determinant = 1.0 / determinant;
-    for (const Sprite *sprite : sprites) {
-        draw_sprite(*sprite, player, player_dir, inverse_determinant,
-                    view_of(*assets.get("sprite", sprite->texture_index)), pixels, z_buffer, usable_instructions);
+    for (const SpriteOrder::Entry &entry : order.far_to_near) {
+        draw_sprite(entry, camera, inverse_determinant, view_of(*assets.get("sprite", entry.sprite->texture_index)),
+                    pixels, z_buffer, usable_instructions);
     }
 }
 

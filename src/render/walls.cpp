@@ -171,9 +171,9 @@ void draw_uniform_block(const WallPlan &walls, int first, Colour *pixels) {
 }
 
 // Casts the ray of one column, stores its depth, and sets up its stripe.
-WallStripe cast_stripe(const Player &player, const MapCell *map, const Assets &assets, Vec2 ray_dir, double &depth) {
+WallStripe cast_stripe(const Camera &camera, const MapCell *map, const Assets &assets, Vec2 ray_dir, double &depth) {
     WallStripe stripe{};
-    const RaycastHit hit = cast_ray(map, player.pos, ray_dir);
+    const RaycastHit hit = cast_ray(map, camera.pos, ray_dir);
     if (!hit.hit) {
         return stripe;
     }
@@ -207,7 +207,7 @@ WallStripe cast_stripe(const Player &player, const MapCell *map, const Assets &a
     if (texture.texels == nullptr) {
         return stripe;
     }
-    double wall_x = side == 0 ? player.pos.y + perp_wall_dist * ray_dir.y : player.pos.x + perp_wall_dist * ray_dir.x;
+    double wall_x = side == 0 ? camera.pos.y + perp_wall_dist * ray_dir.y : camera.pos.x + perp_wall_dist * ray_dir.x;
     wall_x -= std::floor(wall_x);
     // wall_x lies in [0, 1], so the column fits and nothing saturates.
     int32_t tex_x = truncate_saturated(wall_x * texture.width);
@@ -225,13 +225,12 @@ bool writes_every_row(const WallStripe &stripe) {
     return !stripe.textured || (stripe.tex_x >= 0 && stripe.tex_x < stripe.texture.width);
 }
 
-void cast_walls(const Player &player, const MapCell *map, const Assets &assets, double *z_buffer, WallPlan &walls) {
-    const Vec2 view = angle_to_cart(player.dir);
-    const Vec2 fov_left = view - player.camera_plane;
-    const Vec2 fov_right = view + player.camera_plane;
+void cast_walls(const Camera &camera, const MapCell *map, const Assets &assets, double *z_buffer, WallPlan &walls) {
+    const Vec2 fov_left = camera.fov_left;
+    const Vec2 fov_right = camera.fov_right;
     for (int i = 0; i < VIEW_WIDTH; ++i) {
         const Vec2 ray_dir = fov_left + (fov_right - fov_left) * (i / COLUMNS);
-        walls.stripes[i] = cast_stripe(player, map, assets, ray_dir, z_buffer[i]);
+        walls.stripes[i] = cast_stripe(camera, map, assets, ray_dir, z_buffer[i]);
     }
 }
 
@@ -285,7 +284,7 @@ void draw_walls(const WallPlan &walls, Colour *pixels) {
 
 void raycast_walls(const Player &player, const MapCell *map, const Assets &assets, Colour *pixels, double *z_buffer) {
     WallPlan walls;
-    cast_walls(player, map, assets, z_buffer, walls);
+    cast_walls(camera_of(player), map, assets, z_buffer, walls);
     draw_walls(walls, pixels);
 }
 
