@@ -33,21 +33,20 @@ struct FromCase {
 
 class SteppedCodesFrom : public testing::TestWithParam<FromCase> {};
 
-// On the baseline's instructions and on this processor's own, against the
+// On every path of instructions this processor has, against the
 // whole row stepped on the baseline's.
 TEST_P(SteppedCodesFrom, AreTheWholeRowsCodesFromTheFirstPointAskedFor) {
     const FromCase &c = GetParam();
     std::vector<uint32_t> whole(VIEW_WIDTH);
     stepped_codes_from(c.start, c.step, c.size_log2, 0, VIEW_WIDTH, whole.data(), Instructions::BASELINE);
-    for (const Instructions instructions : {Instructions::BASELINE, best_instructions()}) {
+    for (const Instructions instructions : available_instructions()) {
         for (const int first : {0, 1, 3, 4, 399, 400, 797, 799, 800}) {
             constexpr uint32_t UNTOUCHED = 0xdeadbeefU;
             std::vector<uint32_t> codes(VIEW_WIDTH, UNTOUCHED);
             stepped_codes_from(c.start, c.step, c.size_log2, first, VIEW_WIDTH, codes.data(), instructions);
             for (int k = 0; k < VIEW_WIDTH; ++k) {
                 ASSERT_EQ(codes[k], k < first ? UNTOUCHED : whole[k])
-                    << c.why << ": from point " << first << ", point " << k
-                    << (instructions == Instructions::BASELINE ? ", baseline" : ", this processor's");
+                    << c.why << ": from point " << first << ", point " << k << ", " << instructions_name(instructions);
             }
         }
     }
@@ -64,16 +63,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- The fog table ----
 
-TEST(FogTableInstructions, BaselineAndTheProcessorsOwnFollowTheFormula) {
+TEST(FogTableInstructions, EveryPathFollowsTheFormula) {
     const float weights[] = {0.0f, -0.0f, 1e-40f, 0.05f, 0.5f, 0.99999994f, 1.0f, 1.5f, -0.25f, -1e30f, 3e38f};
     for (const float t : weights) {
-        for (const Instructions instructions : {Instructions::BASELINE, best_instructions()}) {
+        for (const Instructions instructions : available_instructions()) {
             FogTable table;
             fill_fog_table(table, t, instructions);
             for (int channel = 0; channel < 256; ++channel) {
                 ASSERT_EQ(table.level[channel], reference::shade_channel(static_cast<uint8_t>(channel), t))
-                    << "weight " << t << ", channel " << channel
-                    << (instructions == Instructions::BASELINE ? ", baseline" : ", this processor's");
+                    << "weight " << t << ", channel " << channel << ", " << instructions_name(instructions);
             }
         }
     }
@@ -196,8 +194,8 @@ INSTANTIATE_TEST_SUITE_P(Textures, FloorWithWalls,
 
 // ---- The shading instructions ----
 
-// The baseline's shading and the one chosen for this processor (byte
-// permutes where it has them) against the reference floor, over random poses
+// Every shading path this processor has (byte permutes where it has
+// AVX-512) against the reference floor, over random poses
 // and floor textures that take each path: one image for all, two floor
 // images and a ceiling of its own; and with the walls of the start level
 // cast from the pose, against each other.
@@ -225,16 +223,19 @@ TEST(FloorShadings, BaselineAndTheProcessorsOwnAreTheReferenceFloor) {
             const reference::WorldTextures ceiling_lookup = [&](int32_t) { return set.ceiling; };
             std::vector<Colour> expected(VIEW_PIXELS, SENTINEL);
             reference::raycast_floors(player, floor_lookup, ceiling_lookup, expected.data());
-            for (const Instructions shading : {Instructions::BASELINE, best_instructions()}) {
+            for (const Instructions shading : available_instructions()) {
                 std::vector<Colour> whole(VIEW_PIXELS, SENTINEL);
                 raycast_floors(player, set, whole.data(), nullptr, shading);
-                EXPECT_TRUE(render_scenes::same_pixels(expected, whole)) << what;
+                EXPECT_TRUE(render_scenes::same_pixels(expected, whole)) << what << ", " << instructions_name(shading);
             }
             std::vector<Colour> baseline(VIEW_PIXELS, SENTINEL);
             raycast_floors(player, set, baseline.data(), &walls, Instructions::BASELINE);
-            std::vector<Colour> best(VIEW_PIXELS, SENTINEL);
-            raycast_floors(player, set, best.data(), &walls, best_instructions());
-            EXPECT_TRUE(render_scenes::same_pixels(baseline, best)) << what << ", with the walls";
+            for (const Instructions shading : available_instructions()) {
+                std::vector<Colour> open(VIEW_PIXELS, SENTINEL);
+                raycast_floors(player, set, open.data(), &walls, shading);
+                EXPECT_TRUE(render_scenes::same_pixels(baseline, open))
+                    << what << ", with the walls, " << instructions_name(shading);
+            }
         }
     }
     for (const Image &image : {one, odd, even, ceiling}) {
@@ -242,12 +243,10 @@ TEST(FloorShadings, BaselineAndTheProcessorsOwnAreTheReferenceFloor) {
     }
 }
 
-// The sprite pass on the baseline's instructions and on this processor's own
-// against the reference sprite pass, over the walls of random poses and thin
-// posts in front of them: the
-// fifty sprites, the level's two, and sprites up close, far off, shifted and
-// squeezed, with textures of several sizes.
-TEST(SpriteInstructions, BaselineAndTheProcessorsOwnAreTheReferenceSprites) {
+// The sprite pass on every path of instructions this processor has against the reference sprite pass, over the walls of
+// random poses and thin posts in front of them: the fifty sprites, the level's two, and sprites up close, far off,
+// shifted and squeezed, with textures of several sizes.
+TEST(SpriteInstructions, EveryPathDrawsTheReferenceSprites) {
     std::mt19937 random(20261226);
     std::uniform_real_distribution<double> offset(-1.5, 1.5);
     std::uniform_real_distribution<float> turn(-0.6f, 0.6f);
@@ -276,7 +275,7 @@ TEST(SpriteInstructions, BaselineAndTheProcessorsOwnAreTheReferenceSprites) {
         scene.rebuild_sprites();
         std::vector<Colour> expected = background;
         reference::render_sprites(scene.player, scene.sprites, scene.assets, expected.data(), z_buffer.data());
-        for (const Instructions instructions : {Instructions::BASELINE, best_instructions()}) {
+        for (const Instructions instructions : available_instructions()) {
             scene.rebuild_sprites();
             std::vector<Colour> actual = background;
             SpriteOrder order;
@@ -284,7 +283,7 @@ TEST(SpriteInstructions, BaselineAndTheProcessorsOwnAreTheReferenceSprites) {
                            instructions);
             EXPECT_TRUE(render_scenes::same_pixels(expected, actual))
                 << "scene " << i << ", " << size.width << " x " << size.height << ", "
-                << (instructions == Instructions::BASELINE ? "baseline" : "this processor's");
+                << instructions_name(instructions);
         }
     }
 }

@@ -44,7 +44,7 @@ void rebuild_sprite_list(EntityList &entities, SpriteList &sprites) {
 }
 
 void render_view(const World &world, const Player &player, const Assets &assets, const SpriteList &sprites,
-                 SpriteOrder &order, Colour *pixels, double *z_buffer, FrameTimes *times) {
+                 SpriteOrder &order, Colour *pixels, double *z_buffer, FrameTimes *times, Instructions instructions) {
     Clock::time_point since = start_clock(times);
     const Camera camera = camera_of(player);
     std::fill(z_buffer, z_buffer + VIEW_WIDTH, DEPTH_RESET);
@@ -55,12 +55,12 @@ void render_view(const World &world, const Player &player, const Assets &assets,
         fill_view(pixels, BACKGROUND);
     }
     if (draw_floor_and_ceiling) {
-        raycast_floors(camera, assets, walls, pixels);
+        raycast_floors(camera, assets, walls, pixels, instructions);
     }
     const double floors = lap(times, since);
-    draw_walls(walls, pixels);
+    draw_walls(walls, pixels, instructions);
     const double drawing = lap(times, since);
-    render_sprites(camera, sprites, assets, pixels, z_buffer, order);
+    render_sprites(camera, sprites, assets, pixels, z_buffer, order, instructions);
     const double sprite_time = lap(times, since);
     if (times != nullptr) {
         times->floors = floors;

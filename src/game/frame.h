@@ -38,9 +38,11 @@ void rebuild_sprite_list(EntityList &entities, SpriteList &sprites);
 // the picture of the floor drawn in full and the walls over it. `times`, when
 // given, receives the passes' durations, the walls' casting and drawing
 // together. Reads the sprites and changes none of them; `order` is the
-// sprite pass's storage, kept by the caller.
+// sprite pass's storage, kept by the caller; `instructions` the renderer's
+// path.
 void render_view(const World &world, const Player &player, const Assets &assets, const SpriteList &sprites,
-                 SpriteOrder &order, Colour *pixels, double *z_buffer, FrameTimes *times = nullptr);
+                 SpriteOrder &order, Colour *pixels, double *z_buffer, FrameTimes *times = nullptr,
+                 Instructions instructions = chosen_instructions());
 // The same with a sprite order of its own, for a caller that keeps none.
 void render_view(const World &world, const Player &player, const Assets &assets, const SpriteList &sprites,
                  Colour *pixels, double *z_buffer, FrameTimes *times = nullptr);

@@ -25,6 +25,7 @@ namespace {
 
 constexpr int EXIT_NO_WINDOW = 1;
 constexpr int EXIT_UNRECORDABLE = 2;
+constexpr int EXIT_NO_INSTRUCTIONS = 3;
 
 // Standard output may be a pipe whose reader has gone (`| head`): a failed
 // write is ignored like any other, instead of the signal ending the game. A
@@ -60,10 +61,14 @@ int main() {
     guard_standard_streams();
     // The destination is tried first, as a command line would be read: a
     // refusal is the program's only output and nothing else has started.
+    std::string error;
+    if (!gc::check_instructions_choice(error)) {
+        gc::say_error("%s", error.c_str());
+        return EXIT_NO_INSTRUCTIONS;
+    }
     gc::Recording recording;
     const char *record_path = std::getenv("GRIDCASTER_RECORD");
     const bool recorded = record_path != nullptr && *record_path != '\0';
-    std::string error;
     if (recorded && !gc::open_recording(record_path, recording, error)) {
         gc::say_error("%s", error.c_str());
         return EXIT_UNRECORDABLE;

@@ -464,8 +464,9 @@ void raycast_floors(const Player &player, const Assets &assets, Colour *pixels) 
     raycast_floors(camera_of(player), world_floor_textures(assets), pixels);
 }
 
-void raycast_floors(const Camera &camera, const Assets &assets, const WallPlan &walls, Colour *pixels) {
-    raycast_floors(camera, world_floor_textures(assets), pixels, &walls);
+void raycast_floors(const Camera &camera, const Assets &assets, const WallPlan &walls, Colour *pixels,
+                    Instructions instructions) {
+    raycast_floors(camera, world_floor_textures(assets), pixels, &walls, instructions);
 }
 
 void raycast_floors(const Camera &camera, const FloorTextures &textures, Colour *pixels, const WallPlan *walls,

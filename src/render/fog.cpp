@@ -75,7 +75,7 @@ __attribute__((target("avx512f"))) void fill_sixteens(FogTable &table, float t) 
 
 } // namespace
 
-void fill_fog_table(FogTable &table, float t) { fill_fog_table(table, t, best_instructions()); }
+void fill_fog_table(FogTable &table, float t) { fill_fog_table(table, t, chosen_instructions()); }
 
 void fill_fog_table(FogTable &table, float t, [[maybe_unused]] Instructions instructions) {
     if (!std::isfinite(t)) {

@@ -20,20 +20,6 @@ Camera camera_of(const Player &player) {
     return Camera{player.pos, player.camera_plane, dir, dir - player.camera_plane, dir + player.camera_plane};
 }
 
-Instructions best_instructions() {
-#if defined(__x86_64__)
-    static const bool avx512 =
-        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
-    return avx512 ? Instructions::AVX512 : Instructions::BASELINE;
-#else
-    return Instructions::BASELINE;
-#endif
-}
-
-Instructions usable(Instructions requested) {
-    return best_instructions() == Instructions::BASELINE ? Instructions::BASELINE : requested;
-}
-
 TextureView view_of(const Image &image) {
     const Colour *texels = has_pixels(image) ? static_cast<const Colour *>(image.data) : nullptr;
     return {texels, image.width, image.height};

@@ -32,31 +32,16 @@ struct FloorTextures {
     const Image *ceiling;
 };
 
-// The instructions the floor and sprite passes, the fog tables and the
-// integer stepping run on: the build's baseline, or AVX-512 (with its byte
-// permutes), which the processor is asked for at run time. Both draw the same
-// picture, and the tests compare them.
-enum class Instructions { BASELINE, AVX512 };
-
-// AVX512 where the processor has it, else BASELINE.
-Instructions best_instructions();
-// The instructions asked for where the processor has them, else BASELINE.
-Instructions usable(Instructions requested);
-
 // fill_fog_table on the instructions asked for.
 void fill_fog_table(FogTable &table, float t, Instructions instructions);
-
-// render_sprites on the instructions asked for.
-void render_sprites(const Camera &camera, const SpriteList &sprites, const Assets &assets, Colour *pixels,
-                    const double *z_buffer, SpriteOrder &order, Instructions instructions);
 
 // raycast_floors with its textures given; the game's pass uses world
 // textures 0 and 1 for the floor and world texture 0 for the ceiling. With
 // `walls`, the rows their stripes write in full are left unshaded.
 void raycast_floors(const Camera &camera, const FloorTextures &textures, Colour *pixels,
-                    const WallPlan *walls = nullptr, Instructions instructions = best_instructions());
+                    const WallPlan *walls = nullptr, Instructions instructions = chosen_instructions());
 inline void raycast_floors(const Player &player, const FloorTextures &textures, Colour *pixels,
-                           const WallPlan *walls = nullptr, Instructions instructions = best_instructions()) {
+                           const WallPlan *walls = nullptr, Instructions instructions = chosen_instructions()) {
     raycast_floors(camera_of(player), textures, pixels, walls, instructions);
 }
 
@@ -90,6 +75,6 @@ void stepped_codes(double start, double step, int size_log2, int count, uint32_t
 // The same codes for the points first <= k < count alone, into codes[k]; the
 // points before `first` are passed over in a few additions, not one each.
 void stepped_codes_from(double start, double step, int size_log2, int first, int count, uint32_t *codes,
-                        Instructions instructions = best_instructions());
+                        Instructions instructions = chosen_instructions());
 
 } // namespace gc

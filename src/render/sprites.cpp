@@ -338,12 +338,7 @@ void draw_sprite(const SpriteOrder::Entry &entry, const Camera &camera, double i
 void render_sprites(const Player &player, const SpriteList &sprites, const Assets &assets, Colour *pixels,
                     const double *z_buffer) {
     SpriteOrder order;
-    render_sprites(camera_of(player), sprites, assets, pixels, z_buffer, order, best_instructions());
-}
-
-void render_sprites(const Camera &camera, const SpriteList &sprites, const Assets &assets, Colour *pixels,
-                    const double *z_buffer, SpriteOrder &order) {
-    render_sprites(camera, sprites, assets, pixels, z_buffer, order, best_instructions());
+    render_sprites(camera_of(player), sprites, assets, pixels, z_buffer, order, chosen_instructions());
 }
 
 void render_sprites(const Camera &camera, const SpriteList &sprites, const Assets &assets, Colour *pixels,

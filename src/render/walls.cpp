@@ -37,7 +37,8 @@ struct WallBlock {
 // For every row of a stripe, tex_pos = start + k * step summed in double
 // precision and truncated; its low bits, which the texture height masks, are
 // those of the texel row.
-void stripe_texel_rows(const WallStripe &stripe, double start, double step, uint32_t *tex_y) {
+void stripe_texel_rows(const WallStripe &stripe, double start, double step, uint32_t *tex_y,
+                       Instructions instructions) {
     const int32_t rows = stripe.draw_end - stripe.draw_start;
     const int height_log2 = size_log2_of(stripe.texture.height);
     // tex_pos is never negative, so truncating is flooring, and it stays
@@ -45,7 +46,7 @@ void stripe_texel_rows(const WallStripe &stripe, double start, double step, uint
     // stepping's range; the scaling by a power of two is exact.
     if (height_log2 >= 0) {
         const double scale = std::ldexp(1.0, -height_log2);
-        stepped_codes(start * scale, step * scale, height_log2, rows, tex_y);
+        stepped_codes_from(start * scale, step * scale, height_log2, 0, rows, tex_y, instructions);
         return;
     }
     double tex_pos = start;
@@ -59,13 +60,13 @@ void stripe_texel_rows(const WallStripe &stripe, double start, double step, uint
 
 // A textured stripe, drawn down its column of the block's rows: most of its
 // rows repeat the texel above.
-void draw_textured_stripe(Colour (*rows)[WALL_BLOCK], int column, const WallStripe &stripe) {
+void draw_textured_stripe(Colour (*rows)[WALL_BLOCK], int column, const WallStripe &stripe, Instructions instructions) {
     FogTable fog;
-    fill_fog_table(fog, fog_weight(stripe.perp_wall_dist));
+    fill_fog_table(fog, fog_weight(stripe.perp_wall_dist), instructions);
     const double step = 1.0 * stripe.texture.height / stripe.line_height;
     const double start = (stripe.draw_start - HORIZON + stripe.line_height / 2) * step;
     uint32_t tex_y[VIEW_HEIGHT];
-    stripe_texel_rows(stripe, start, step, tex_y);
+    stripe_texel_rows(stripe, start, step, tex_y, instructions);
     const uint32_t mask = static_cast<uint32_t>(stripe.texture.height - 1);
     const Colour *texels = stripe.texture.texels;
     const int64_t width = stripe.texture.width;
@@ -104,7 +105,7 @@ void draw_textured_stripe(Colour (*rows)[WALL_BLOCK], int column, const WallStri
 
 // Draws the block's textured stripes: its rows are copied out of the frame,
 // the stripes drawn into them, and the rows copied back.
-void draw_textured_stripes(WallBlock &block, Colour *pixels, int first) {
+void draw_textured_stripes(WallBlock &block, Colour *pixels, int first, Instructions instructions) {
     int32_t top = VIEW_HEIGHT;
     int32_t bottom = 0;
     for (int i = 0; i < block.textured_count; ++i) {
@@ -115,7 +116,7 @@ void draw_textured_stripes(WallBlock &block, Colour *pixels, int first) {
         std::memcpy(block.rows[y], pixels + y * VIEW_WIDTH + first, sizeof block.rows[y]);
     }
     for (int i = 0; i < block.textured_count; ++i) {
-        draw_textured_stripe(block.rows, block.textured_column[i], *block.textured[i]);
+        draw_textured_stripe(block.rows, block.textured_column[i], *block.textured[i], instructions);
     }
     for (int32_t y = top; y < bottom; ++y) {
         std::memcpy(pixels + y * VIEW_WIDTH + first, block.rows[y], sizeof block.rows[y]);
@@ -147,14 +148,14 @@ bool block_is_uniform(const WallPlan &walls, int first) {
 // A uniform block: the texel rows stepped once, as draw_textured_stripe does,
 // each texel row's line of 16 shades made once, and every row of the block
 // copied from its line straight into the frame, one cache line.
-void draw_uniform_block(const WallPlan &walls, int first, Colour *pixels) {
+void draw_uniform_block(const WallPlan &walls, int first, Colour *pixels, Instructions instructions) {
     const WallStripe &lead = walls.stripes[first];
     const int32_t height = lead.texture.height;
     Colour lines[VIEW_HEIGHT][WALL_BLOCK];
     for (int c = 0; c < WALL_BLOCK; ++c) {
         const WallStripe &stripe = walls.stripes[first + c];
         FogTable fog;
-        fill_fog_table(fog, fog_weight(stripe.perp_wall_dist));
+        fill_fog_table(fog, fog_weight(stripe.perp_wall_dist), instructions);
         for (int32_t v = 0; v < height; ++v) {
             lines[v][c] = fogged(fog, stripe.texture.texels[int64_t{stripe.texture.width} * v + stripe.tex_x]);
         }
@@ -162,7 +163,7 @@ void draw_uniform_block(const WallPlan &walls, int first, Colour *pixels) {
     const double step = 1.0 * height / lead.line_height;
     const double start = (lead.draw_start - HORIZON + lead.line_height / 2) * step;
     uint32_t tex_y[VIEW_HEIGHT];
-    stripe_texel_rows(lead, start, step, tex_y);
+    stripe_texel_rows(lead, start, step, tex_y, instructions);
     const uint32_t mask = static_cast<uint32_t>(height - 1);
     Colour *row = pixels + lead.draw_start * VIEW_WIDTH + first;
     for (int32_t k = 0; k < lead.draw_end - lead.draw_start; ++k, row += VIEW_WIDTH) {
@@ -234,11 +235,11 @@ void cast_walls(const Camera &camera, const MapCell *map, const Assets &assets, 
     }
 }
 
-void draw_walls(const WallPlan &walls, Colour *pixels) {
+void draw_walls(const WallPlan &walls, Colour *pixels, Instructions instructions) {
     WallBlock block;
     for (int first = 0; first < VIEW_WIDTH; first += WALL_BLOCK) {
         if (block_is_uniform(walls, first)) {
-            draw_uniform_block(walls, first, pixels);
+            draw_uniform_block(walls, first, pixels, instructions);
             continue;
         }
         block.textured_count = 0;
@@ -265,7 +266,7 @@ void draw_walls(const WallPlan &walls, Colour *pixels) {
             solid_bottom = std::min(solid_bottom, block.draw_end[c]);
         }
         if (block.textured_count > 0) {
-            draw_textured_stripes(block, pixels, first);
+            draw_textured_stripes(block, pixels, first, instructions);
         }
         for (int32_t y = top; y < bottom; ++y) {
             Colour *row = pixels + y * VIEW_WIDTH + first;
