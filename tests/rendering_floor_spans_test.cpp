@@ -52,6 +52,30 @@ TEST_P(SteppedCodesFrom, AreTheWholeRowsCodesFromTheFirstPointAskedFor) {
     }
 }
 
+// The change points, spread back over the points they stand for, are the
+// codes themselves, and no change repeats the code before it.
+TEST_P(SteppedCodesFrom, ChangePointsSpellOutTheSameCodes) {
+    const FromCase &c = GetParam();
+    std::vector<uint32_t> whole(VIEW_WIDTH);
+    stepped_codes_from(c.start, c.step, c.size_log2, 0, VIEW_WIDTH, whole.data(), Instructions::BASELINE);
+    for (const int first : {0, 1, 3, 399, 799}) {
+        CodeChanges changes;
+        stepped_code_changes(c.start, c.step, c.size_log2, first, VIEW_WIDTH, changes);
+        ASSERT_GT(changes.count, 0) << c.why;
+        ASSERT_EQ(changes.at[0], first) << c.why;
+        for (int i = 0; i < changes.count; ++i) {
+            const int end = i + 1 < changes.count ? changes.at[i + 1] : VIEW_WIDTH;
+            ASSERT_LT(changes.at[i], end) << c.why << ": change " << i;
+            if (i > 0) {
+                ASSERT_NE(changes.code[i], changes.code[i - 1]) << c.why << ": change " << i;
+            }
+            for (int k = changes.at[i]; k < end; ++k) {
+                ASSERT_EQ(changes.code[i], whole[k]) << c.why << ": from point " << first << ", point " << k;
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, SteppedCodesFrom,
     testing::Values(FromCase{3.2, 0.0013, 6, "inside one binade"},
@@ -59,7 +83,11 @@ INSTANTIATE_TEST_SUITE_P(
                     FromCase{1.999, 0.0001, 4, "up across the power of two 2, a new binade mid-row"},
                     FromCase{40.0, -0.11, 6, "down across several powers of two and 0"},
                     FromCase{268435456.375, 1.5 * 0x1p-24, 3, "1.5 units of the last place: every step a tie"},
-                    FromCase{7.25, 0.0, 5, "an axis the camera plane is square to"}));
+                    FromCase{7.25, 0.0, 5, "an axis the camera plane is square to"},
+                    FromCase{12.7, 0.00041, 6, "a near floor row: many points to a texel"},
+                    FromCase{-3.3, -0.0007, 6, "a near row going down through negative cells"},
+                    FromCase{-9.9, 0.0009, 2, "up from negative cells across 0 on a small texture"},
+                    FromCase{0.3, 0.03, 0, "a texture one texel long: only the cell parity changes"}));
 
 // ---- The fog table ----
 

@@ -220,79 +220,6 @@ void shade_pixels(const FastFloor &fast, const FogTable &fog, const uint32_t *at
     }
 }
 
-using I32x4 = int32_t __attribute__((vector_size(16)));
-
-// For each mask of four pixels, the positions of its set bits, lowest first,
-// and their number (the baseline x86-64 has no population count instruction).
-struct RunOffsets {
-    int32_t of[16][4];
-    int count[16];
-};
-
-constexpr RunOffsets make_run_offsets() {
-    RunOffsets offsets{};
-    for (int mask = 0; mask < 16; ++mask) {
-        int n = 0;
-        for (int bit = 0; bit < 4; ++bit) {
-            if ((mask & (1 << bit)) != 0) {
-                offsets.of[mask][n++] = bit;
-            }
-        }
-        offsets.count[mask] = n;
-    }
-    return offsets;
-}
-
-constexpr RunOffsets RUN_OFFSETS = make_run_offsets();
-
-// Shades the pixels of a line from `from` (a multiple of 4) up to `end`,
-// with at[] given up to `end` rounded up to a multiple of 4.
-void shade_runs(const FastFloor &fast, const FogTable &fog, const uint32_t *at, int32_t from, int32_t end,
-                Colour *line) {
-    // Where each run starts: a pixel whose index differs from its left
-    // neighbour's opens one. Found four pixels at a time: the pixels of a
-    // group that open runs form a 4-bit mask, and a table gives their
-    // offsets, stored in one go; the slots past the runs found are written
-    // freely and overwritten later.
-    int32_t starts[VIEW_WIDTH + 4];
-    int runs = 0;
-    for (int32_t x = from; x < end; x += 4) {
-        U32x4 current;
-        U32x4 left;
-        std::memcpy(&current, at + x, sizeof current);
-        if (x == from) {
-            left = U32x4{~at[x], at[x], at[x + 1], at[x + 2]};
-        } else {
-            std::memcpy(&left, at + x - 1, sizeof left);
-        }
-        const U32x4 opens = (current != left) & U32x4{1, 2, 4, 8};
-        const uint32_t mask = opens[0] | opens[1] | opens[2] | opens[3];
-        I32x4 found;
-        std::memcpy(&found, RUN_OFFSETS.of[mask], sizeof found);
-        found += x;
-        std::memcpy(starts + runs, &found, sizeof found);
-        runs += RUN_OFFSETS.count[mask];
-    }
-    // The last group may open runs past the end.
-    while (runs > 0 && starts[runs - 1] >= end) {
-        --runs;
-    }
-    starts[runs] = end;
-    // Each run is stored in whole blocks from its start; the part past its
-    // end is overwritten by the runs after it, or falls into the line's spare
-    // room.
-    for (int k = 0; k < runs; ++k) {
-        const Colour shade = fogged(fog, texel_of(fast, at[starts[k]]));
-        uint32_t bits;
-        std::memcpy(&bits, &shade, sizeof bits);
-        const U32x4 four = {bits, bits, bits, bits};
-        for (int32_t x = starts[k]; x < starts[k + 1]; x += RUN_BLOCK) {
-            std::memcpy(line + x, &four, sizeof four);
-            std::memcpy(line + x + 4, &four, sizeof four);
-        }
-    }
-}
-
 // The codes of one axis of a floor row. An axis the camera plane is square
 // to has one code for the whole row, which is kept once rather than stored
 // 800 times.
@@ -372,75 +299,135 @@ shade_by_permutes(const FastFloor &fast, const FogTable &fog, const RowCodes &co
 }
 #endif
 
-void sample_fast_floor_row(const FloorRow &row, const OpenRuns &runs, const FastFloor &fast, const TextureView &ceiling,
-                           const FogTable &fog, Vec2 floor_pos, Vec2 floor_step, Instructions shading) {
-    // The open pixels lie from `from` up to `end`, both multiples of 4.
-    const int32_t from = runs.start[0] & ~3;
-    const int32_t end = (runs.end[runs.count - 1] + 3) & ~3;
-    const RowCodes codes_x = row_codes(floor_pos.x, floor_step.x, fast.width_log2, from, end, shading);
-    const RowCodes codes_y = row_codes(floor_pos.y, floor_step.y, fast.height_log2, from, end, shading);
+// The texel indices of the open pixels from `from` up to `end`, four at a
+// time, with the cell parity in the top bit (texel_of). With a single floor
+// texture the parity does not matter.
+void texel_indices(const FastFloor &fast, const RowCodes &codes_x, const RowCodes &codes_y, int32_t from, int32_t end,
+                   uint32_t *at) {
     const uint32_t mask_x = (uint32_t{1} << fast.width_log2) - 1;
     const uint32_t mask_y = (uint32_t{1} << fast.height_log2) - 1;
+    const bool one_texture = fast.texels[0] == fast.texels[1];
+    for (int32_t x = from; x < end; x += 4) {
+        const U32x4 cx = codes_x.four(x);
+        const U32x4 cy = codes_y.four(x);
+        const U32x4 index = ((cy & mask_y) << fast.width_log2) | (cx & mask_x);
+        const U32x4 odd = (((cx >> fast.width_log2) | (cy >> fast.height_log2)) & 1) << 31;
+        const U32x4 both = one_texture ? index : (index | odd);
+        std::memcpy(at + x, &both, sizeof both);
+    }
+}
 
-    // Rows are composed in a line that stays in the first-level cache and
-    // then copied out: single pixel stores into the frame, which does not fit
-    // the cache, cost more than the rest of the work.
-    Colour line[LINE_LENGTH];
-    // Where the ceiling's shades are when it copies the floor's.
-    const Colour *floor_shades = line;
-    if (row.floor_white) {
-        fill_runs(row.floor, runs, OPAQUE_WHITE);
+// A near row from the points where either axis's code changes: each run of
+// pixels showing one texel is shaded once and stored in whole blocks (the
+// part past its end overwritten by the next run, or falling into the line's
+// spare room), without a code, an index or a comparison per pixel.
+void shade_changes(const FastFloor &fast, const FogTable &fog, Vec2 floor_pos, Vec2 floor_step, int32_t from,
+                   int32_t end, Colour *line) {
+    CodeChanges changes_x;
+    CodeChanges changes_y;
+    stepped_code_changes(floor_pos.x, floor_step.x, fast.width_log2, from, end, changes_x);
+    stepped_code_changes(floor_pos.y, floor_step.y, fast.height_log2, from, end, changes_y);
+    const uint32_t mask_x = (uint32_t{1} << fast.width_log2) - 1;
+    const uint32_t mask_y = (uint32_t{1} << fast.height_log2) - 1;
+    changes_x.at[changes_x.count] = end;
+    changes_y.at[changes_y.count] = end;
+    int ix = 0;
+    int iy = 0;
+    int32_t x = from;
+    while (x < end) {
+        const uint32_t cx = changes_x.code[ix];
+        const uint32_t cy = changes_y.code[iy];
+        const int32_t next = std::min(changes_x.at[ix + 1], changes_y.at[iy + 1]);
+        ix += changes_x.at[ix + 1] == next ? 1 : 0;
+        iy += changes_y.at[iy + 1] == next ? 1 : 0;
+        const uint32_t odd = ((cx >> fast.width_log2) | (cy >> fast.height_log2)) & 1;
+        const Colour texel = fast.texels[odd ^ 1][((cy & mask_y) << fast.width_log2) | (cx & mask_x)];
+        const Colour shade = fogged(fog, texel);
+        uint32_t bits;
+        std::memcpy(&bits, &shade, sizeof bits);
+        const U32x4 four = {bits, bits, bits, bits};
+        do {
+            std::memcpy(line + x, &four, sizeof four);
+            std::memcpy(line + x + 4, &four, sizeof four);
+            x += RUN_BLOCK;
+        } while (x < next);
+        x = next;
+    }
+}
+
+// The floor row's shades into `line` (or, on AVX-512, straight into the
+// row): answers where the ceiling's copy is, or null when the ceiling needs
+// the row's codes to sample its own texture.
+const Colour *shade_fast_floor(const FloorRow &row, const OpenRuns &runs, const FastFloor &fast, const FogTable &fog,
+                               Vec2 floor_pos, Vec2 floor_step, Instructions shading, Colour *line) {
+    const int32_t from = runs.start[0] & ~3;
+    const int32_t end = (runs.end[runs.count - 1] + 3) & ~3;
+    if (shading == Instructions::BASELINE || shading == Instructions::AVX2) {
+        if (texels_per_pixel(fast, floor_step) < RUN_THRESHOLD) {
+            shade_changes(fast, fog, floor_pos, floor_step, from, end, line);
+            copy_runs(row.floor, line, runs);
+            return line;
+        }
+    }
+    const RowCodes codes_x = row_codes(floor_pos.x, floor_step.x, fast.width_log2, from, end, shading);
+    const RowCodes codes_y = row_codes(floor_pos.y, floor_step.y, fast.height_log2, from, end, shading);
 #if defined(__x86_64__)
-    } else if (shading == Instructions::AVX512) {
+    if (shading == Instructions::AVX512) {
         // Masked stores write the open pixels straight into the row.
         for (int i = 0; i < runs.count; ++i) {
             shade_by_permutes(fast, fog, codes_x, codes_y, runs.start[i], runs.end[i], row.floor);
         }
-        floor_shades = row.floor;
+        return row.floor;
+    }
 #endif
+    uint32_t at[VIEW_WIDTH];
+    texel_indices(fast, codes_x, codes_y, from, end, at);
+    for (int i = 0; i < runs.count; ++i) {
+        shade_pixels(fast, fog, at, runs.start[i], runs.end[i], line);
+    }
+    copy_runs(row.floor, line, runs);
+    return line;
+}
+
+// A ceiling texture of its own, sampled at the floor's texel positions.
+void shade_own_ceiling(const FloorRow &row, const OpenRuns &runs, const FastFloor &fast, const TextureView &ceiling,
+                       const FogTable &fog, Vec2 floor_pos, Vec2 floor_step, Instructions shading, Colour *line) {
+    const int32_t from = runs.start[0] & ~3;
+    const int32_t end = (runs.end[runs.count - 1] + 3) & ~3;
+    const RowCodes codes_x = row_codes(floor_pos.x, floor_step.x, fast.width_log2, from, end, shading);
+    const RowCodes codes_y = row_codes(floor_pos.y, floor_step.y, fast.height_log2, from, end, shading);
+    const uint32_t mask_x = ((uint32_t{1} << fast.width_log2) - 1) & static_cast<uint32_t>(ceiling.width - 1);
+    const uint32_t mask_y = ((uint32_t{1} << fast.height_log2) - 1) & static_cast<uint32_t>(ceiling.height - 1);
+    for (int i = 0; i < runs.count; ++i) {
+        for (int32_t x = runs.start[i]; x < runs.end[i]; ++x) {
+            const int64_t at = int64_t{ceiling.width} * (codes_y.at(x) & mask_y) + (codes_x.at(x) & mask_x);
+            line[x] = fogged(fog, ceiling.texels[at]);
+        }
+    }
+    copy_runs(row.ceiling, line, runs);
+}
+
+void sample_fast_floor_row(const FloorRow &row, const OpenRuns &runs, const FastFloor &fast, const TextureView &ceiling,
+                           const FogTable &fog, Vec2 floor_pos, Vec2 floor_step, Instructions shading) {
+    // Rows are composed in a line that stays in the first-level cache and
+    // then copied out: single pixel stores into the frame, which does not fit
+    // the cache, cost more than the rest of the work.
+    Colour line[LINE_LENGTH];
+    const Colour *floor_shades = nullptr;
+    if (row.floor_white) {
+        fill_runs(row.floor, runs, OPAQUE_WHITE);
     } else {
-        // Texel indices four at a time, then the texels one by one; with a
-        // single floor texture the cell parity does not matter.
-        uint32_t at[VIEW_WIDTH];
-        const bool one_texture = fast.texels[0] == fast.texels[1];
-        for (int32_t x = from; x < end; x += 4) {
-            const U32x4 cx = codes_x.four(x);
-            const U32x4 cy = codes_y.four(x);
-            const U32x4 index = ((cy & mask_y) << fast.width_log2) | (cx & mask_x);
-            // The parity rides in the top bit: set when either cell is odd.
-            const U32x4 odd = (((cx >> fast.width_log2) | (cy >> fast.height_log2)) & 1) << 31;
-            const U32x4 both = one_texture ? index : (index | odd);
-            std::memcpy(at + x, &both, sizeof both);
-        }
-        const bool in_runs = texels_per_pixel(fast, floor_step) < RUN_THRESHOLD;
-        for (int i = 0; i < runs.count; ++i) {
-            if (in_runs) {
-                shade_runs(fast, fog, at, runs.start[i] & ~3, runs.end[i], line);
-            } else {
-                shade_pixels(fast, fog, at, runs.start[i], runs.end[i], line);
-            }
-        }
-        copy_runs(row.floor, line, runs);
+        floor_shades = shade_fast_floor(row, runs, fast, fog, floor_pos, floor_step, shading, line);
     }
-    if (row.ceiling_white || ceiling.texels == nullptr) {
-        if (row.ceiling_white) {
-            fill_runs(row.ceiling, runs, OPAQUE_WHITE);
-        }
+    if (row.ceiling_white) {
+        fill_runs(row.ceiling, runs, OPAQUE_WHITE);
+    } else if (ceiling.texels == nullptr) {
         return;
+    } else if (fast.ceiling_is_floor && floor_shades != nullptr) {
+        copy_runs(row.ceiling, floor_shades, runs);
+    } else {
+        shade_own_ceiling(row, runs, fast, ceiling, fog, floor_pos, floor_step, shading, line);
     }
-    if (!fast.ceiling_is_floor || row.floor_white) {
-        const uint32_t ceiling_mask_x = static_cast<uint32_t>(ceiling.width - 1);
-        const uint32_t ceiling_mask_y = static_cast<uint32_t>(ceiling.height - 1);
-        for (int i = 0; i < runs.count; ++i) {
-            for (int32_t x = runs.start[i]; x < runs.end[i]; ++x) {
-                const int64_t at = int64_t{ceiling.width} * (codes_y.at(x) & mask_y & ceiling_mask_y) +
-                                   (codes_x.at(x) & mask_x & ceiling_mask_x);
-                line[x] = fogged(fog, ceiling.texels[at]);
-            }
-        }
-        floor_shades = line;
-    }
-    copy_runs(row.ceiling, floor_shades, runs);
 }
 
 } // namespace

@@ -121,6 +121,17 @@ void fill_fog_table(FogTable &table, float t, [[maybe_unused]] Instructions inst
 #endif
 }
 
+const FogTable &cached_fog_table(FogCache &cache, float t, Instructions instructions) {
+    uint32_t bits;
+    std::memcpy(&bits, &t, sizeof bits);
+    if (!cache.filled || cache.weight_bits != bits) {
+        fill_fog_table(cache.table, t, instructions);
+        cache.weight_bits = bits;
+        cache.filled = true;
+    }
+    return cache.table;
+}
+
 bool fog_table_is_white(const FogTable &table) {
     unsigned all = 255;
     for (uint8_t level : table.level) {

@@ -27,6 +27,14 @@ struct FogTable {
 
 void fill_fog_table(FogTable &table, float t);
 
+// The table of the weight last asked for, kept while the same weight comes
+// again: a wall faced squarely has one distance over many columns.
+struct FogCache {
+    uint32_t weight_bits;
+    bool filled;
+    FogTable table;
+};
+
 // Whether every byte fogs to 255: the table's texels all come out white.
 bool fog_table_is_white(const FogTable &table);
 

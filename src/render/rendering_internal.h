@@ -34,6 +34,9 @@ struct FloorTextures {
 
 // fill_fog_table on the instructions asked for.
 void fill_fog_table(FogTable &table, float t, Instructions instructions);
+// The table of weight t, filled only when the cache holds another weight
+// (bit for bit: the table is a function of the weight's bits).
+const FogTable &cached_fog_table(FogCache &cache, float t, Instructions instructions);
 
 // raycast_floors with its textures given; the game's pass uses world
 // textures 0 and 1 for the floor and world texture 0 for the ceiling. With
@@ -76,5 +79,16 @@ void stepped_codes(double start, double step, int size_log2, int count, uint32_t
 // points before `first` are passed over in a few additions, not one each.
 void stepped_codes_from(double start, double step, int size_log2, int first, int count, uint32_t *codes,
                         Instructions instructions = chosen_instructions());
+
+// The codes of the same stepping for the points first <= k < count as the
+// points where the code changes: code[i] from point at[i] up to at[i + 1]
+// (the last up to count), at[0] = first. Found without stepping to every
+// point, so a row that shows each texel over many pixels costs its texels.
+struct CodeChanges {
+    int32_t at[VIEW_WIDTH];
+    uint32_t code[VIEW_WIDTH];
+    int count;
+};
+void stepped_code_changes(double start, double step, int size_log2, int first, int count, CodeChanges &changes);
 
 } // namespace gc

@@ -60,9 +60,9 @@ void stripe_texel_rows(const WallStripe &stripe, double start, double step, uint
 
 // A textured stripe, drawn down its column of the block's rows: most of its
 // rows repeat the texel above.
-void draw_textured_stripe(Colour (*rows)[WALL_BLOCK], int column, const WallStripe &stripe, Instructions instructions) {
-    FogTable fog;
-    fill_fog_table(fog, fog_weight(stripe.perp_wall_dist), instructions);
+void draw_textured_stripe(Colour (*rows)[WALL_BLOCK], int column, const WallStripe &stripe, FogCache &fogs,
+                          Instructions instructions) {
+    const FogTable &fog = cached_fog_table(fogs, fog_weight(stripe.perp_wall_dist), instructions);
     const double step = 1.0 * stripe.texture.height / stripe.line_height;
     const double start = (stripe.draw_start - HORIZON + stripe.line_height / 2) * step;
     uint32_t tex_y[VIEW_HEIGHT];
@@ -105,7 +105,7 @@ void draw_textured_stripe(Colour (*rows)[WALL_BLOCK], int column, const WallStri
 
 // Draws the block's textured stripes: its rows are copied out of the frame,
 // the stripes drawn into them, and the rows copied back.
-void draw_textured_stripes(WallBlock &block, Colour *pixels, int first, Instructions instructions) {
+void draw_textured_stripes(WallBlock &block, Colour *pixels, int first, FogCache &fogs, Instructions instructions) {
     int32_t top = VIEW_HEIGHT;
     int32_t bottom = 0;
     for (int i = 0; i < block.textured_count; ++i) {
@@ -116,7 +116,7 @@ void draw_textured_stripes(WallBlock &block, Colour *pixels, int first, Instruct
         std::memcpy(block.rows[y], pixels + y * VIEW_WIDTH + first, sizeof block.rows[y]);
     }
     for (int i = 0; i < block.textured_count; ++i) {
-        draw_textured_stripe(block.rows, block.textured_column[i], *block.textured[i], instructions);
+        draw_textured_stripe(block.rows, block.textured_column[i], *block.textured[i], fogs, instructions);
     }
     for (int32_t y = top; y < bottom; ++y) {
         std::memcpy(pixels + y * VIEW_WIDTH + first, block.rows[y], sizeof block.rows[y]);
@@ -145,17 +145,34 @@ bool block_is_uniform(const WallPlan &walls, int first) {
     return true;
 }
 
+bool same_weight(float a, float b) {
+    uint32_t a_bits;
+    uint32_t b_bits;
+    std::memcpy(&a_bits, &a, sizeof a_bits);
+    std::memcpy(&b_bits, &b, sizeof b_bits);
+    return a_bits == b_bits;
+}
+
 // A uniform block: the texel rows stepped once, as draw_textured_stripe does,
 // each texel row's line of 16 shades made once, and every row of the block
 // copied from its line straight into the frame, one cache line.
-void draw_uniform_block(const WallPlan &walls, int first, Colour *pixels, Instructions instructions) {
+void draw_uniform_block(const WallPlan &walls, int first, Colour *pixels, FogCache &fogs, Instructions instructions) {
     const WallStripe &lead = walls.stripes[first];
     const int32_t height = lead.texture.height;
     Colour lines[VIEW_HEIGHT][WALL_BLOCK];
     for (int c = 0; c < WALL_BLOCK; ++c) {
         const WallStripe &stripe = walls.stripes[first + c];
-        FogTable fog;
-        fill_fog_table(fog, fog_weight(stripe.perp_wall_dist), instructions);
+        const float weight = fog_weight(stripe.perp_wall_dist);
+        // Up close many neighbouring columns show one texel column at one
+        // distance: its shades are those of the column before.
+        if (c > 0 && stripe.tex_x == walls.stripes[first + c - 1].tex_x &&
+            same_weight(weight, fog_weight(walls.stripes[first + c - 1].perp_wall_dist))) {
+            for (int32_t v = 0; v < height; ++v) {
+                lines[v][c] = lines[v][c - 1];
+            }
+            continue;
+        }
+        const FogTable &fog = cached_fog_table(fogs, weight, instructions);
         for (int32_t v = 0; v < height; ++v) {
             lines[v][c] = fogged(fog, stripe.texture.texels[int64_t{stripe.texture.width} * v + stripe.tex_x]);
         }
@@ -237,9 +254,10 @@ void cast_walls(const Camera &camera, const MapCell *map, const Assets &assets, 
 
 void draw_walls(const WallPlan &walls, Colour *pixels, Instructions instructions) {
     WallBlock block;
+    FogCache fogs{};
     for (int first = 0; first < VIEW_WIDTH; first += WALL_BLOCK) {
         if (block_is_uniform(walls, first)) {
-            draw_uniform_block(walls, first, pixels, instructions);
+            draw_uniform_block(walls, first, pixels, fogs, instructions);
             continue;
         }
         block.textured_count = 0;
@@ -266,7 +284,7 @@ void draw_walls(const WallPlan &walls, Colour *pixels, Instructions instructions
             solid_bottom = std::min(solid_bottom, block.draw_end[c]);
         }
         if (block.textured_count > 0) {
-            draw_textured_stripes(block, pixels, first, instructions);
+            draw_textured_stripes(block, pixels, first, fogs, instructions);
         }
         for (int32_t y = top; y < bottom; ++y) {
             Colour *row = pixels + y * VIEW_WIDTH + first;
