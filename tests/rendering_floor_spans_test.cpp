@@ -227,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(Textures, FloorWithWalls,
 // and floor textures that take each path: one image for all, two floor
 // images and a ceiling of its own; and with the walls of the start level
 // cast from the pose, against each other.
-TEST(FloorShadings, BaselineAndTheProcessorsOwnAreTheReferenceFloor) {
+TEST(FloorShadings, EveryPathIsTheReferenceFloor) {
     const Image one = render_scenes::make_texture(64, 64, 51);
     const Image odd = render_scenes::make_texture(16, 8, 52);
     const Image even = render_scenes::make_texture(16, 8, 53);

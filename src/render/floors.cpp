@@ -1,3 +1,4 @@
+#include "render/floor_rows.h"
 #include "render/fog.h"
 #include "render/rendering_internal.h"
 
@@ -5,10 +6,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 namespace gc {
 
@@ -175,13 +172,6 @@ void sample_floor_row(const FloorRow &row, const OpenRows &open, const TextureVi
     }
 }
 
-struct FastFloor {
-    const Colour *texels[2]; // by floor_texture_index
-    int width_log2;
-    int height_log2;
-    bool ceiling_is_floor; // the ceiling texture is both floor textures: its rows copy the floor's
-};
-
 // A row nearer than the texture's own scale shows each texel over a run of
 // neighbouring pixels. Such rows are shaded run by run: one fog lookup per
 // run instead of one per pixel, and without a branch per pixel, which a
@@ -197,10 +187,6 @@ double texels_per_pixel(const FastFloor &fast, Vec2 floor_step) {
 // A line of pixels with room for the last run's whole-block stores.
 constexpr int RUN_BLOCK = 8;
 constexpr int LINE_LENGTH = VIEW_WIDTH + RUN_BLOCK;
-
-// The texel of an index from the floor pass's code: texture index in the low
-// bits, set top bit for the odd cells' texture.
-Colour texel_of(const FastFloor &fast, uint32_t at) { return fast.texels[(at >> 31) ^ 1][at & 0x7fffffffU]; }
 
 // Shades the pixels of a line from `from` up to `end`.
 void shade_pixels(const FastFloor &fast, const FogTable &fog, const uint32_t *at, int32_t from, int32_t end,
@@ -220,24 +206,6 @@ void shade_pixels(const FastFloor &fast, const FogTable &fog, const uint32_t *at
     }
 }
 
-// The codes of one axis of a floor row. An axis the camera plane is square
-// to has one code for the whole row, which is kept once rather than stored
-// 800 times.
-struct RowCodes {
-    uint32_t codes[VIEW_WIDTH];
-    bool constant;
-
-    uint32_t at(int x) const { return codes[constant ? 0 : x]; }
-    U32x4 four(int x) const {
-        if (constant) {
-            return U32x4{codes[0], codes[0], codes[0], codes[0]};
-        }
-        U32x4 loaded;
-        std::memcpy(&loaded, codes + x, sizeof loaded);
-        return loaded;
-    }
-};
-
 // The codes of the points from `from` up to `end` alone.
 RowCodes row_codes(double start, double step, int size_log2, int32_t from, int32_t end, Instructions stepping) {
     RowCodes row;
@@ -249,55 +217,6 @@ RowCodes row_codes(double start, double step, int size_log2, int32_t from, int32
     }
     return row;
 }
-
-#if defined(__x86_64__)
-// Sixteen pixels at a time, straight from the codes of the two axes: their
-// texel indices, the texels gathered, and every byte put through the fog
-// table by two byte permutes of 128 entries each (AVX-512 VBMI), the table's
-// upper half picked by the byte's top bit. The lanes past the end are masked
-// off and never read. Answers what the baseline's indices and shade_pixels do.
-using U32x16 = uint32_t __attribute__((vector_size(64)));
-
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) U32x16 sixteen_codes(const RowCodes &codes, int32_t x,
-                                                                            __mmask16 lanes) {
-    if (codes.constant) {
-        return U32x16{} + codes.codes[0];
-    }
-    return reinterpret_cast<U32x16>(_mm512_maskz_loadu_epi32(lanes, codes.codes + x));
-}
-
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void
-shade_by_permutes(const FastFloor &fast, const FogTable &fog, const RowCodes &codes_x, const RowCodes &codes_y,
-                  int32_t from, int32_t end, Colour *line) {
-    const __m512i table0 = _mm512_loadu_si512(fog.level);
-    const __m512i table1 = _mm512_loadu_si512(fog.level + 64);
-    const __m512i table2 = _mm512_loadu_si512(fog.level + 128);
-    const __m512i table3 = _mm512_loadu_si512(fog.level + 192);
-    const uint32_t mask_x = (uint32_t{1} << fast.width_log2) - 1;
-    const uint32_t mask_y = (uint32_t{1} << fast.height_log2) - 1;
-    const bool one_texture = fast.texels[0] == fast.texels[1];
-    for (int32_t x = from; x < end; x += 16) {
-        const __mmask16 lanes = end - x >= 16 ? __mmask16{0xffff} : static_cast<__mmask16>((1U << (end - x)) - 1);
-        const U32x16 cx = sixteen_codes(codes_x, x, lanes);
-        const U32x16 cy = sixteen_codes(codes_y, x, lanes);
-        const __m512i index = reinterpret_cast<__m512i>(((cy & mask_y) << fast.width_log2) | (cx & mask_x));
-        __m512i texels;
-        if (one_texture) {
-            texels = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), lanes, index, fast.texels[0], 4);
-        } else {
-            const U32x16 parity = ((cx >> fast.width_log2) | (cy >> fast.height_log2)) & 1;
-            const __mmask16 odd =
-                _mm512_mask_test_epi32_mask(lanes, reinterpret_cast<__m512i>(parity), _mm512_set1_epi32(1));
-            texels = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), odd, index, fast.texels[0], 4);
-            texels = _mm512_mask_i32gather_epi32(texels, lanes & ~odd, index, fast.texels[1], 4);
-        }
-        const __m512i low = _mm512_permutex2var_epi8(table0, texels, table1);
-        const __m512i high = _mm512_permutex2var_epi8(table2, texels, table3);
-        const __m512i shaded = _mm512_mask_blend_epi8(_mm512_movepi8_mask(texels), low, high);
-        _mm512_mask_storeu_epi32(line + x, lanes, shaded);
-    }
-}
-#endif
 
 // The texel indices of the open pixels from `from` up to `end`, four at a
 // time, with the cell parity in the top bit (texel_of). With a single floor
@@ -372,10 +291,11 @@ const Colour *shade_fast_floor(const FloorRow &row, const OpenRuns &runs, const 
     const RowCodes codes_x = row_codes(floor_pos.x, floor_step.x, fast.width_log2, from, end, shading);
     const RowCodes codes_y = row_codes(floor_pos.y, floor_step.y, fast.height_log2, from, end, shading);
 #if defined(__x86_64__)
-    if (shading == Instructions::AVX512) {
-        // Masked stores write the open pixels straight into the row.
+    if (shading == Instructions::AVX512 || shading == Instructions::AVX2) {
+        // Straight into the row, open pixels alone.
         for (int i = 0; i < runs.count; ++i) {
-            shade_by_permutes(fast, fog, codes_x, codes_y, runs.start[i], runs.end[i], row.floor);
+            (shading == Instructions::AVX512 ? shade_by_permutes : shade_by_gathers)(
+                fast, fog, codes_x, codes_y, runs.start[i], runs.end[i], row.floor);
         }
         return row.floor;
     }

@@ -14,23 +14,6 @@ namespace {
 
 constexpr double FOG_DISTANCE = 30.0;
 
-// c / 255 and 1 - c / 255 for every byte c, as fog_channel forms them.
-struct ChannelFractions {
-    float value[256];
-    float rest[256];
-};
-
-constexpr ChannelFractions make_channel_fractions() {
-    ChannelFractions fractions{};
-    for (int c = 0; c < 256; ++c) {
-        fractions.value[c] = static_cast<float>(c) / 255.0f;
-        fractions.rest[c] = 1.0f - fractions.value[c];
-    }
-    return fractions;
-}
-
-constexpr ChannelFractions CHANNEL_FRACTIONS = make_channel_fractions();
-
 } // namespace
 
 float fog_weight(double distance) { return static_cast<float>(distance / FOG_DISTANCE); }
@@ -47,34 +30,6 @@ uint8_t fog_channel(uint8_t channel, float t) {
     return static_cast<uint8_t>(static_cast<int>(shaded));
 }
 
-namespace {
-
-#if defined(__x86_64__)
-using F32x16 = float __attribute__((vector_size(64)));
-using I32x16 = int32_t __attribute__((vector_size(64)));
-using U8x16 = uint8_t __attribute__((vector_size(16)));
-
-// Sixteen levels at a time in AVX-512's lanes: the same float operations as
-// below, and the levels, clamped to a byte, narrowed unchanged.
-__attribute__((target("avx512f"))) void fill_sixteens(FogTable &table, float t) {
-    const F32x16 top = F32x16{} + 255.0f;
-    const F32x16 bottom = F32x16{};
-    for (int c = 0; c < 256; c += 16) {
-        F32x16 value;
-        F32x16 rest;
-        std::memcpy(&value, CHANNEL_FRACTIONS.value + c, sizeof value);
-        std::memcpy(&rest, CHANNEL_FRACTIONS.rest + c, sizeof rest);
-        F32x16 shaded = (value + rest * t) * 255.0f;
-        shaded = shaded < top ? shaded : top;
-        shaded = shaded > bottom ? shaded : bottom;
-        const U8x16 levels = __builtin_convertvector(__builtin_convertvector(shaded, I32x16), U8x16);
-        std::memcpy(table.level + c, &levels, sizeof levels);
-    }
-}
-#endif
-
-} // namespace
-
 void fill_fog_table(FogTable &table, float t) { fill_fog_table(table, t, chosen_instructions()); }
 
 void fill_fog_table(FogTable &table, float t, [[maybe_unused]] Instructions instructions) {
@@ -87,8 +42,13 @@ void fill_fog_table(FogTable &table, float t, [[maybe_unused]] Instructions inst
     // A finite weight gives no NaN, so clamping and truncating in this order
     // matches fog_channel.
 #if defined(__x86_64__)
-    if (usable(instructions) == Instructions::AVX512) {
-        fill_sixteens(table, t);
+    const Instructions usable_instructions = usable(instructions);
+    if (usable_instructions == Instructions::AVX512) {
+        fill_fog_sixteens(table, t);
+        return;
+    }
+    if (usable_instructions == Instructions::AVX2) {
+        fill_fog_eights(table, t);
         return;
     }
 #endif

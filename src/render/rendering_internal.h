@@ -34,6 +34,11 @@ struct FloorTextures {
 
 // fill_fog_table on the instructions asked for.
 void fill_fog_table(FogTable &table, float t, Instructions instructions);
+// The table of a finite weight, sixteen levels at a time on AVX-512
+// (fog_avx512.cpp) or eight on AVX2 (fog_avx2.cpp): the same float
+// operations as fog_channel.
+void fill_fog_sixteens(FogTable &table, float t);
+void fill_fog_eights(FogTable &table, float t);
 // The table of weight t, filled only when the cache holds another weight
 // (bit for bit: the table is a function of the weight's bits).
 const FogTable &cached_fog_table(FogCache &cache, float t, Instructions instructions);
@@ -79,6 +84,13 @@ void stepped_codes(double start, double step, int size_log2, int count, uint32_t
 // points before `first` are passed over in a few additions, not one each.
 void stepped_codes_from(double start, double step, int size_log2, int first, int count, uint32_t *codes,
                         Instructions instructions = chosen_instructions());
+
+// The codes (n + j * step) >> shift & mask, in unsigned arithmetic, for j
+// up to the last whole eight of `count`, in 64-bit lanes: eight to a
+// register on AVX-512 (texel_codes_avx512.cpp), four on AVX2
+// (texel_codes_avx2.cpp). Answer how many they wrote.
+int64_t write_eights(uint64_t n, uint64_t step, int64_t count, int shift, uint32_t mask, uint32_t *codes);
+int64_t write_fours(uint64_t n, uint64_t step, int64_t count, int shift, uint32_t mask, uint32_t *codes);
 
 // The codes of the same stepping for the points first <= k < count as the
 // points where the code changes: code[i] from point at[i] up to at[i + 1]

@@ -76,31 +76,10 @@ uint32_t plain_axis_code(double x, int size_log2) {
     return (static_cast<uint32_t>(cell & 1) << size_log2) | static_cast<uint32_t>(texel);
 }
 
-#if defined(__x86_64__)
-using U64x8 = uint64_t __attribute__((vector_size(64)));
-using U32x8 = uint32_t __attribute__((vector_size(32)));
-
-// The codes of points n + j * step for j up to the last whole eight of
-// `count`, eight at a time in AVX-512's 64-bit lanes: (n >> shift) & mask, as
-// the loops below work them out. Answers how many it wrote.
-__attribute__((target("avx512f"))) int64_t write_eights(uint64_t n, uint64_t step, int64_t count, int shift,
-                                                        uint32_t mask, uint32_t *codes) {
-    U64x8 points = {n, n + step, n + 2 * step, n + 3 * step, n + 4 * step, n + 5 * step, n + 6 * step, n + 7 * step};
-    const U64x8 stride = U64x8{} + 8 * step;
-    int64_t j = 0;
-    for (; j + 8 <= count; j += 8) {
-        const U32x8 eight = __builtin_convertvector(points >> shift, U32x8) & mask;
-        std::memcpy(codes + j, &eight, sizeof eight);
-        points += stride;
-    }
-    return j;
-}
-#endif
-
 // Writes the codes of x_j = (units + j * delta) * 2^unit_exponent for
 // j < count, all outside (-1, 0): the low bits of floor(x_j * 2^size_log2).
 void write_integer_axis_codes(int64_t units, int64_t delta, int64_t count, int unit_exponent, int size_log2,
-                              uint32_t *codes, [[maybe_unused]] bool avx512) {
+                              uint32_t *codes, Instructions instructions) {
     const uint32_t mask = (uint32_t{2} << size_log2) - 1;
     const int shift = -(unit_exponent + size_log2);
     // Two's complement keeps the low bits of a sum whatever its sign, so the
@@ -121,10 +100,12 @@ void write_integer_axis_codes(int64_t units, int64_t delta, int64_t count, int u
     // arithmetic.
     int64_t j = 0;
 #if defined(__x86_64__)
-    if (avx512) {
+    if (instructions == Instructions::AVX512) {
         j = write_eights(n, step, count, shift, mask, codes);
-        n += static_cast<uint64_t>(j) * step;
+    } else if (instructions == Instructions::AVX2) {
+        j = write_fours(n, step, count, shift, mask, codes);
     }
+    n += static_cast<uint64_t>(j) * step;
 #endif
     U64x2 low = {n, n + step};
     U64x2 high = {n + 2 * step, n + 3 * step};
@@ -216,11 +197,11 @@ template <class Sink> void walk_stepping(double start, double step, int size_log
 struct CodeWriter {
     uint32_t *codes;
     int size_log2;
-    bool avx512;
+    Instructions instructions;
 
     void point(int k, uint32_t code) { codes[k] = code; }
     void run(int k, int64_t units, int64_t delta, int64_t n, int unit_exponent) {
-        write_integer_axis_codes(units, delta, n, unit_exponent, size_log2, codes + k, avx512);
+        write_integer_axis_codes(units, delta, n, unit_exponent, size_log2, codes + k, instructions);
     }
 };
 
@@ -287,7 +268,6 @@ struct ChangeWriter {
 
 void stepped_codes_from(double start, double step, int size_log2, int first, int count, uint32_t *codes,
                         Instructions instructions) {
-    const bool avx512 = usable(instructions) == Instructions::AVX512;
     if (first >= count) {
         return;
     }
@@ -304,7 +284,7 @@ void stepped_codes_from(double start, double step, int size_log2, int first, int
         std::fill(codes + k, codes + count, code);
         return;
     }
-    CodeWriter writer{codes, size_log2, avx512};
+    CodeWriter writer{codes, size_log2, usable(instructions)};
     walk_stepping(start, step, size_log2, first, count, writer);
 }
 
