@@ -184,9 +184,9 @@ double texels_per_pixel(const FastFloor &fast, Vec2 floor_step) {
            std::fabs(floor_step.y) * std::ldexp(1.0, fast.height_log2);
 }
 
-// A line of pixels with room for the last run's whole-block stores.
+// A line of pixels with room for the last run's two whole blocks.
 constexpr int RUN_BLOCK = 8;
-constexpr int LINE_LENGTH = VIEW_WIDTH + RUN_BLOCK;
+constexpr int LINE_LENGTH = VIEW_WIDTH + 2 * RUN_BLOCK;
 
 // Shades the pixels of a line from `from` up to `end`.
 void shade_pixels(const FastFloor &fast, const FogTable &fog, const uint32_t *at, int32_t from, int32_t end,
@@ -265,11 +265,16 @@ void shade_changes(const FastFloor &fast, const FogTable &fog, Vec2 floor_pos, V
         uint32_t bits;
         std::memcpy(&bits, &shade, sizeof bits);
         const U32x4 four = {bits, bits, bits, bits};
-        do {
+        // Most runs are at most two blocks long: those take the same four
+        // stores, and a branch that rarely changes its answer.
+        std::memcpy(line + x, &four, sizeof four);
+        std::memcpy(line + x + 4, &four, sizeof four);
+        std::memcpy(line + x + 8, &four, sizeof four);
+        std::memcpy(line + x + 12, &four, sizeof four);
+        for (x += 2 * RUN_BLOCK; x < next; x += RUN_BLOCK) {
             std::memcpy(line + x, &four, sizeof four);
             std::memcpy(line + x + 4, &four, sizeof four);
-            x += RUN_BLOCK;
-        } while (x < next);
+        }
         x = next;
     }
 }

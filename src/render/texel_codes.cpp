@@ -236,30 +236,32 @@ struct ChangeWriter {
             return;
         }
         // The code changes each time q passes a multiple of 2^shift: the
-        // i-th such crossing is at ceil(distance_i / |delta|) points, which
-        // does not depend on the crossing before it, so the crossings are
-        // found side by side rather than as one long chain. The quotient is
-        // estimated in floating point (cheaper than a division) and put
-        // right exactly in integers.
+        // i-th such crossing is ceil(distance_i / |delta|) points on, and
+        // the distances grow by 2^shift from one crossing to the next, so
+        // after one division the crossings follow by additions, as a line
+        // is drawn: points = quotient, with `owed` what the quotient
+        // overshoots the distance by times |delta|.
         const int64_t q_first = units >> shift;
         point(k, static_cast<uint32_t>(q_first) & mask);
         const int64_t q_last = (units + (n - 1) * delta) >> shift;
         const int64_t crossings = q_last > q_first ? q_last - q_first : q_first - q_last;
-        const double reciprocal = magnitude > 0 ? 1.0 / static_cast<double>(magnitude) : 0.0;
+        if (crossings == 0) {
+            return;
+        }
+        // Up: the first point at or above the next multiple; down: the first
+        // point below the current one.
+        const int64_t distance = delta > 0 ? ((q_first + 1) << shift) - units : units - (q_first << shift) + 1;
+        int64_t points = (distance + magnitude - 1) / magnitude;
+        int64_t owed = points * magnitude - distance; // 0 <= owed < |delta|
+        const int64_t spacing = (int64_t{1} << shift) / magnitude;
+        const int64_t spacing_rest = (int64_t{1} << shift) % magnitude;
+        const int64_t direction = delta > 0 ? 1 : -1;
         for (int64_t i = 1; i <= crossings; ++i) {
-            // Up: the first point at or above the next multiple; down: the
-            // first point below the current one.
-            const int64_t distance =
-                delta > 0 ? ((q_first + i) << shift) - units : units - ((q_first - i + 1) << shift) + 1; // > 0
-            int64_t points = static_cast<int64_t>(static_cast<double>(distance) * reciprocal);
-            points = std::clamp(points, int64_t{1}, n);
-            while (points * magnitude < distance) {
-                ++points;
-            }
-            while ((points - 1) * magnitude >= distance) {
-                --points;
-            }
-            point(k + static_cast<int>(points), static_cast<uint32_t>(delta > 0 ? q_first + i : q_first - i) & mask);
+            point(k + static_cast<int>(points), static_cast<uint32_t>(q_first + i * direction) & mask);
+            owed -= spacing_rest;
+            const int64_t borrow = owed < 0 ? 1 : 0;
+            points += spacing + borrow;
+            owed += borrow * magnitude;
         }
     }
 };
