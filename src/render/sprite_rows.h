@@ -42,6 +42,7 @@ struct ColumnRuns {
     int64_t texel[VIEW_WIDTH + 1];
     int32_t run_of[VIEW_WIDTH];
     int32_t count;
+    int64_t drawn; // how many columns are drawn
     int64_t first;
     int64_t last;
 };

@@ -95,6 +95,7 @@ void texel_rows(const SpriteBox &box, const TextureView &tex, int64_t *row_start
 
 void column_runs(const SpriteBox &box, const TextureView &tex, const double *z_buffer, ColumnRuns &runs) {
     runs.count = 0;
+    runs.drawn = 0;
     runs.first = box.end_x;
     runs.last = box.start_x - 1;
     for (int64_t stripe = box.start_x; stripe < box.end_x; ++stripe) {
@@ -113,6 +114,7 @@ void column_runs(const SpriteBox &box, const TextureView &tex, const double *z_b
             runs.texel[++runs.count] = tex_x;
         }
         runs.run_of[stripe] = runs.count;
+        ++runs.drawn;
         runs.first = std::min(runs.first, stripe);
         runs.last = stripe;
     }
@@ -124,6 +126,8 @@ void column_runs(const SpriteBox &box, const TextureView &tex, const double *z_b
 struct ShadedLine {
     uint32_t shades[VIEW_WIDTH];
     uint32_t covers[VIEW_WIDTH];
+    bool any_covered; // some pixel of the line is covered
+    bool all_covered; // every one is: the line is copied, not blended
 };
 
 // Each run's texel is read and shaded once, however many columns show it.
@@ -134,6 +138,8 @@ void shade_line(const ColumnRuns &runs, const TextureView &tex, const FogTable &
     uint32_t run_cover[VIEW_WIDTH + 1];
     run_shade[0] = 0;
     run_cover[0] = 0;
+    uint32_t any = 0;
+    uint32_t all = ~0U;
     for (int32_t r = 1; r <= runs.count; ++r) {
         const int64_t at = row_start + runs.texel[r];
         const bool inside = at < count;
@@ -141,7 +147,11 @@ void shade_line(const ColumnRuns &runs, const TextureView &tex, const FogTable &
         const Colour shade = fogged(fog, col);
         std::memcpy(&run_shade[r], &shade, sizeof shade);
         run_cover[r] = inside && col.a != 0 ? ~0U : 0U;
+        any |= run_cover[r];
+        all &= run_cover[r];
     }
+    line.any_covered = any != 0;
+    line.all_covered = all != 0 && runs.drawn == runs.last + 1 - runs.first;
     for (int64_t j = 0; j < runs.last + 1 - runs.first; ++j) {
         line.shades[j] = run_shade[runs.run_of[runs.first + j]];
         line.covers[j] = run_cover[runs.run_of[runs.first + j]];
@@ -202,7 +212,14 @@ void draw_sprite(const SpriteOrder::Entry &entry, const Camera &camera, double i
             line_row_start = row_start[y];
             shade_line(runs, tex, fog, line_row_start, line);
         }
+        if (!line.any_covered) {
+            continue;
+        }
         Colour *row = pixels + y * VIEW_WIDTH + runs.first;
+        if (line.all_covered) {
+            std::memcpy(row, line.shades, sizeof(Colour) * static_cast<std::size_t>(runs.last + 1 - runs.first));
+            continue;
+        }
 #if defined(__x86_64__)
         if (instructions == Instructions::AVX2) {
             blend_eights(line.shades, line.covers, runs.last + 1 - runs.first, row);
