@@ -79,7 +79,7 @@ uint32_t plain_axis_code(double x, int size_log2) {
 // Writes the codes of x_j = (units + j * delta) * 2^unit_exponent for
 // j < count, all outside (-1, 0): the low bits of floor(x_j * 2^size_log2).
 void write_integer_axis_codes(int64_t units, int64_t delta, int64_t count, int unit_exponent, int size_log2,
-                              uint32_t *codes, Instructions instructions) {
+                              uint32_t *codes, [[maybe_unused]] Instructions instructions) {
     const uint32_t mask = (uint32_t{2} << size_log2) - 1;
     const int shift = -(unit_exponent + size_log2);
     // Two's complement keeps the low bits of a sum whatever its sign, so the
