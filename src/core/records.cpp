@@ -15,10 +15,6 @@ constexpr double PROBE_SPACING = 0.05;
 
 } // namespace
 
-uint64_t time = 0;
-bool draw_minimap = false;
-bool draw_floor_and_ceiling = true;
-
 const char *sprite_path(Weapon weapon) {
     switch (weapon) {
     case NONE:

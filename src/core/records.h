@@ -1,6 +1,7 @@
 // The records every subsystem passes around: the level map and the World that
 // holds it (with its hit scan), bodies, sprites, entities, the player, the
-// weapon kinds, the growable lists, and the three globals of the game.
+// weapon kinds and the growable lists. The game's switches and frame counter
+// are fields of its Game record (game/game.h).
 // Positions, directions and velocities are doubles (Vec2); rectangles are
 // floats; the player's view angle and turning speed are floats. All records
 // are plain values.
@@ -114,11 +115,5 @@ template <class T> bool list_contains(const std::vector<T> &list, const T &value
     }
     return false;
 }
-
-// The game's globals. They live in this namespace because `time` would clash
-// with the C library's time().
-extern uint64_t time; // frames started; 1 during the first frame
-extern bool draw_minimap;
-extern bool draw_floor_and_ceiling;
 
 } // namespace gc

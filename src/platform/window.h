@@ -40,9 +40,9 @@ void issue_draw_command(const DrawCommand &command);
 // Hands a draw list to DrawRectangle / DrawLine, in list order.
 void issue_draw_list(const DrawList &list);
 // One drawing pass: clears the window, uploads the view into `tex` and draws
-// it stretched over the window, or the minimap instead while draw_minimap is
-// set.
-void present_frame(Texture tex, const Colour *pixels, const DrawList &minimap);
+// it stretched over the window, or the frame's minimap instead while the
+// frame says it is shown.
+void present_frame(Texture tex, const Colour *pixels, const FrameOutput &out);
 // One frame of the program: the view, presented; the input, read by
 // `read_input` after drawing has ended and appended to `recording` unless
 // that is null; the simulation; then the collision resolver's obstacles,
