@@ -1,7 +1,9 @@
-// gridcaster: start-up, the frame loop and shutdown. With window.cpp, the
-// only code that talks to raylib's window, keyboard and clock. The game takes
-// no arguments; with GRIDCASTER_RECORD=FILE in the environment it records the
-// game being played into FILE as a demo (platform/recording.h).
+// gridcaster: the desktop program's start-up, frame loop and shutdown. The
+// start-up is the one the browser's page runs too (start_window_program in
+// platform/window.h, which opens the window); each frame is drawn and its
+// keys and clock read in platform/window.cpp. The game takes no arguments;
+// with GRIDCASTER_RECORD=FILE in the environment it records the game being
+// played into FILE as a demo (platform/recording.h).
 #include "core/assets.h"
 #include "core/diagnostics.h"
 #include "game/frame.h"
@@ -9,7 +11,6 @@
 #include "platform/recording.h"
 #include "platform/window.h"
 #include "render/rendering.h"
-#include "room_gen/room_generation.h"
 
 #include <raylib.h>
 
@@ -35,23 +36,13 @@ void guard_standard_streams() {
     gc::reserve_standard_descriptors(O_WRONLY);
 }
 
-// raylib's SDL backend would fall back from X11 to a driver that shows
-// nothing and run on unseen: the window is one on the X display, unless the
-// player chose another of SDL's drivers. raylib leaves a window that cannot
-// be opened unready and carries on; the game says so and ends instead.
-bool open_window() {
-    setenv("SDL_VIDEODRIVER", "x11", 0);
-    InitWindow(gc::WINDOW_WIDTH, gc::WINDOW_HEIGHT, gc::WINDOW_TITLE);
-    if (IsWindowReady()) {
-        return true;
-    }
+void say_no_display() {
     const char *display = std::getenv("DISPLAY");
     if (display == nullptr || display[0] == '\0') {
         gc::say_error("cannot open the window: DISPLAY is not set, so there is no X display to open it on");
     } else {
         gc::say_error("cannot open the window on the X display DISPLAY names, '%s': is an X server there?", display);
     }
-    return false;
 }
 
 } // namespace
@@ -73,16 +64,17 @@ int main() {
     if (recorded) {
         std::signal(SIGXFSZ, SIG_IGN);
     }
-    gc::room_gen::generate_rooms();
-    SetTraceLogCallback(gc::log_to_stderr);
-    if (!open_window()) {
-        return EXIT_NO_WINDOW;
-    }
-    SetTargetFPS(60);
-
+    // raylib's SDL backend would fall back from X11 to a driver that shows
+    // nothing and run on unseen: the window is one on the X display, unless
+    // the player chose another of SDL's drivers.
+    setenv("SDL_VIDEODRIVER", "x11", 0);
     gc::Game game;
     gc::WindowView view{};
-    const bool started = gc::start_game(game, gc::window_game_start(view));
+    const gc::StartOutcome outcome = gc::start_window_program(game, view, {60, say_no_display});
+    if (outcome == gc::NO_WINDOW) {
+        return EXIT_NO_WINDOW;
+    }
+    const bool started = outcome == gc::STARTED;
     if (started) {
         gc::FrameOutput out;
         while (!WindowShouldClose()) {

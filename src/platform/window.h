@@ -33,6 +33,23 @@ struct WindowView {
 // check.
 GameStart window_game_start(WindowView &view);
 
+// What the desktop's and the page's start-ups differ in.
+struct EdgeStart {
+    int target_fps;          // raylib paces the loop at this rate; 0 leaves the pace to the caller
+    void (*say_no_window)(); // says on standard error why the window did not open
+};
+
+enum StartOutcome {
+    STARTED,
+    NO_WINDOW,   // nothing else has started
+    NOT_STARTED, // the asset check failed: the window and the view are open, for the caller's shutdown
+};
+
+// The start-up of both edges, in the game's order: the room layout printed,
+// raylib's log sent to standard error, the window opened and paced, then the
+// game started with its view (window_game_start).
+StartOutcome start_window_program(Game &game, WindowView &view, const EdgeStart &edge);
+
 // The keys held and pressed and the frame time, read once, after drawing has ended.
 FrameInput read_frame_input();
 // Hands one command to DrawRectangle or DrawLine.
