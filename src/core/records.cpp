@@ -15,18 +15,6 @@ constexpr double PROBE_SPACING = 0.05;
 
 } // namespace
 
-const char *sprite_path(Weapon weapon) {
-    switch (weapon) {
-    case NONE:
-        return "assets/missing.png";
-    case PISTOL:
-        return "assets/weapons/pistol.png";
-    }
-    return "assets/missing.png";
-}
-
-bool has_altfire(Weapon) { return false; }
-
 Rect Body::centred_box(Vec2 pos) const {
     const float px = static_cast<float>(pos.x);
     const float py = static_cast<float>(pos.y);

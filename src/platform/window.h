@@ -1,7 +1,8 @@
 // The program's edge to raylib: with the browser's page (src/web), which
-// draws through it but reads its own keys, the only code that reads the
-// keyboard and the frame time and that draws into the window. Everything below
-// it takes the frame's input as data and answers what to draw.
+// starts and draws through it but reads its own keys, the only code that opens
+// the window, reads the keyboard and the frame time and draws into the window.
+// Everything below it takes the frame's input as data and answers what to
+// draw.
 #pragma once
 
 #include "core/records.h"

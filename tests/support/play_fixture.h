@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <vector>
 
@@ -69,6 +70,11 @@ inline FrameInput keys_input(std::initializer_list<int> keys, float frame_time) 
         input.pressed.right_alt |= key == KEY_CODE_RIGHT_ALT;
     }
     return input;
+}
+
+// Whether `value` is an element of `list`.
+template <class T> bool list_contains(const std::vector<T> &list, const T &value) {
+    return std::find(list.begin(), list.end(), value) != list.end();
 }
 
 // A living, colliding entity with a box of `scale` centred on `pos`.
