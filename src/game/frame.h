@@ -16,9 +16,9 @@ namespace gc {
 // What a frame asks the caller to draw. The lists are emptied (keeping their
 // storage) when the frame starts.
 struct FrameOutput {
-    bool minimap_shown;  // the game's draw_minimap as the frame began: the minimap, not the view, is drawn
-    DrawList minimap;    // while minimap_shown: drawn instead of the view, before drawing ends
-    Obstacles obstacles; // tested by the collision resolver, in map units; drawn after drawing has ended
+    bool minimap_shown = false; // the game's draw_minimap as the frame began: the minimap, not the view, is drawn
+    DrawList minimap;           // while minimap_shown: drawn instead of the view, before drawing ends
+    Obstacles obstacles;        // tested by the collision resolver, in map units; drawn after drawing has ended
 };
 
 // Seconds spent in each pass of the frame; filled only when asked for.
