@@ -46,7 +46,7 @@ struct Bench {
 
     void render_view(gc::Instructions path) {
         gc::render_view(scene.world, scene.player, scene.assets, scene.sprites, order, pixels.data(), z_buffer.data(),
-                        nullptr, path);
+                        nullptr, true, path);
     }
 
     bool matches_reference(gc::Instructions path) {

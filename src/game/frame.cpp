@@ -44,7 +44,8 @@ void rebuild_sprite_list(EntityList &entities, SpriteList &sprites) {
 }
 
 void render_view(const World &world, const Player &player, const Assets &assets, const SpriteList &sprites,
-                 SpriteOrder &order, Colour *pixels, double *z_buffer, FrameTimes *times, Instructions instructions) {
+                 SpriteOrder &order, Colour *pixels, double *z_buffer, FrameTimes *times, bool draw_floor_and_ceiling,
+                 Instructions instructions) {
     Clock::time_point since = start_clock(times);
     const Camera camera = camera_of(player);
     std::fill(z_buffer, z_buffer + VIEW_WIDTH, DEPTH_RESET);
@@ -70,21 +71,22 @@ void render_view(const World &world, const Player &player, const Assets &assets,
 }
 
 void render_view(const World &world, const Player &player, const Assets &assets, const SpriteList &sprites,
-                 Colour *pixels, double *z_buffer, FrameTimes *times) {
+                 Colour *pixels, double *z_buffer, FrameTimes *times, bool draw_floor_and_ceiling) {
     SpriteOrder order;
-    render_view(world, player, assets, sprites, order, pixels, z_buffer, times);
+    render_view(world, player, assets, sprites, order, pixels, z_buffer, times, draw_floor_and_ceiling);
 }
 
 void begin_frame(Game &game, FrameOutput &out, FrameTimes *times) {
+    out.minimap_shown = game.draw_minimap;
     out.minimap.clear();
     out.obstacles.clear();
-    time += 1;
+    game.time += 1;
     rebuild_sprite_list(game.entities, game.sprites);
     if (!game.pixels.empty()) {
         render_view(game.world, game.player, game.assets, game.sprites, game.sprite_order, game.pixels.data(),
-                    game.z_buffer.data(), times);
+                    game.z_buffer.data(), times, game.draw_floor_and_ceiling);
     }
-    if (draw_minimap) {
+    if (out.minimap_shown) {
         list_minimap(game.world, game.player, out.minimap);
     }
 }
@@ -100,9 +102,9 @@ void simulate_frame(Game &game, const FrameInput &frame_input, FrameOutput &out,
     Clock::time_point since = start_clock(times);
     FrameInput input = frame_input;
     input.frame_time = simulated_frame_time(frame_input.frame_time);
-    toggle_minimap(input.pressed);
+    toggle_minimap(input.pressed, game.draw_minimap);
     update_player(game.world, game.entities, game.player, input, out.obstacles);
-    update_entities(game.entities, game.player, input.frame_time);
+    update_entities(game.entities, game.player, input.frame_time, game.time);
     move_followers(game.world.map, game.entities, input.frame_time, out.obstacles);
     // Rebuilt last, from the positions the next frame's hit scan will see.
     update_world_occupied_cells(game.world, game.entities, game.player);
