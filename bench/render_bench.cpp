@@ -188,7 +188,8 @@ void register_path(gc::Instructions path) {
 }
 
 // The console's report, and what it needs for the table of multiples: each
-// benchmark's time (the median where there are repetitions).
+// benchmark's processor time (the median where there are repetitions),
+// which on a shared machine moves less than the elapsed time.
 class MultiplesReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run> &reports) override {
@@ -204,7 +205,7 @@ class MultiplesReporter : public benchmark::ConsoleReporter {
             if (times_.count(name) == 0) {
                 order_.push_back(name);
             }
-            times_[name] = run.GetAdjustedRealTime();
+            times_[name] = run.GetAdjustedCPUTime();
         }
     }
 
@@ -214,7 +215,8 @@ class MultiplesReporter : public benchmark::ConsoleReporter {
         if (fill == times_.end() || !(fill->second > 0.0)) {
             return;
         }
-        std::printf("\nmultiples of one fill (%.1f us), medians of this run:\n\n| benchmark |", fill->second);
+        std::printf("\nmultiples of one fill (%.1f us), processor time, medians of this run:\n\n| benchmark |",
+                    fill->second);
         for (const gc::Instructions path : paths) {
             std::printf(" %s |", gc::instructions_name(path));
         }
