@@ -42,13 +42,8 @@ void fill_fog_table(FogTable &table, float t, [[maybe_unused]] Instructions inst
     // A finite weight gives no NaN, so clamping and truncating in this order
     // matches fog_channel.
 #if defined(__x86_64__)
-    const Instructions usable_instructions = usable(instructions);
-    if (usable_instructions == Instructions::AVX512) {
+    if (usable(instructions) == Instructions::AVX512) {
         fill_fog_sixteens(table, t);
-        return;
-    }
-    if (usable_instructions == Instructions::AVX2) {
-        fill_fog_eights(table, t);
         return;
     }
 #endif

@@ -35,10 +35,10 @@ struct FloorTextures {
 // fill_fog_table on the instructions asked for.
 void fill_fog_table(FogTable &table, float t, Instructions instructions);
 // The table of a finite weight, sixteen levels at a time on AVX-512
-// (fog_avx512.cpp) or eight on AVX2 (fog_avx2.cpp): the same float
-// operations as fog_channel.
+// (fog_avx512.cpp): the same float operations as fog_channel. AVX2 keeps
+// the baseline's packs of four, which its eight lanes, narrowed to bytes
+// without AVX-512's conversions, do not beat.
 void fill_fog_sixteens(FogTable &table, float t);
-void fill_fog_eights(FogTable &table, float t);
 // The table of weight t, filled only when the cache holds another weight
 // (bit for bit: the table is a function of the weight's bits).
 const FogTable &cached_fog_table(FogCache &cache, float t, Instructions instructions);
