@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstring>
 
-#ifdef __SSE2__
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -47,7 +49,27 @@ void fill_fog_table(FogTable &table, float t, [[maybe_unused]] Instructions inst
         return;
     }
 #endif
-#ifdef __SSE2__
+#if defined(__wasm_simd128__)
+    // WebAssembly's own lanes: emscripten's SSE2 conversion checks every
+    // lane for a value out of range, one at a time, where these levels,
+    // clamped to a byte, need no check. pmin and pmax answer exactly the
+    // comparisons below.
+    const v128_t weight = wasm_f32x4_splat(t);
+    const v128_t top = wasm_f32x4_splat(255.0f);
+    const v128_t bottom = wasm_f32x4_splat(0.0f);
+    for (int c = 0; c < 256; c += 16) {
+        v128_t levels[4];
+        for (int i = 0; i < 4; ++i) {
+            const v128_t value = wasm_v128_load(CHANNEL_FRACTIONS.value + c + 4 * i);
+            const v128_t rest = wasm_v128_load(CHANNEL_FRACTIONS.rest + c + 4 * i);
+            const v128_t shaded = wasm_f32x4_mul(wasm_f32x4_add(value, wasm_f32x4_mul(rest, weight)), top);
+            levels[i] = wasm_i32x4_trunc_sat_f32x4(wasm_f32x4_pmax(bottom, wasm_f32x4_pmin(top, shaded)));
+        }
+        const v128_t bytes = wasm_u8x16_narrow_i16x8(wasm_i16x8_narrow_i32x4(levels[0], levels[1]),
+                                                     wasm_i16x8_narrow_i32x4(levels[2], levels[3]));
+        wasm_v128_store(table.level + c, bytes);
+    }
+#elif defined(__SSE2__)
     // A table is filled for every floor row of every frame. minps and maxps
     // answer exactly the comparisons below, and levels already clamped to a
     // byte pass the saturating packs unchanged.
