@@ -82,7 +82,8 @@ int main() {
 
     gc::Game game;
     gc::WindowView view{};
-    const bool started = gc::start_game(game, gc::window_game_start(view));
+    const bool started =
+        gc::start_game(game, gc::window_game_start(view, gc::program_asset_folders(GetApplicationDirectory())));
     if (started) {
         gc::FrameOutput out;
         while (!WindowShouldClose()) {

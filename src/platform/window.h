@@ -29,9 +29,9 @@ struct WindowView {
 };
 
 // The start-up of a program with a window: the full asset store with its
-// lines, then the view's image and texture, made between the store and its
-// check.
-GameStart window_game_start(WindowView &view);
+// lines, its image found in `asset_folders`, then the view's image and
+// texture, made between the store and its check.
+GameStart window_game_start(WindowView &view, const AssetFolders &asset_folders = WORKING_DIRECTORY_ONLY);
 
 // The keys held and pressed and the frame time, read once, after drawing has ended.
 FrameInput read_frame_input();

@@ -6,8 +6,9 @@
 
 namespace gc {
 
-GameStart window_game_start(WindowView &view) {
-    return {load_assets, [&view](const Assets &assets) {
+GameStart window_game_start(WindowView &view, const AssetFolders &asset_folders) {
+    return {[asset_folders] { return load_assets(asset_folders); },
+            [&view](const Assets &assets) {
                 view.image = GenImageColor(VIEW_WIDTH, VIEW_HEIGHT, WHITE);
                 view.texture = LoadTextureFromImage(view.image);
                 return assets.assert_loaded();
