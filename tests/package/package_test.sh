@@ -112,6 +112,11 @@ done
 
 expect_player_from_root "$prefix"
 expect_game_from_root "$prefix"
+# With no share folder, the image is found beside the program.
+mkdir -p "$work/beside/bin"
+cp "$prefix/bin/gridcaster_demo" "$work/beside/bin/"
+cp -r "$prefix/share/gridcaster/assets" "$work/beside/bin/"
+expect_player_from_root "$work/beside"
 
 # The .deb: the same files under /usr, the dependencies dpkg-shlibdeps found,
 # and programs that run from where it is unpacked.
