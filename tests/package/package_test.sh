@@ -70,7 +70,7 @@ expected_files() {
             "share/applications/$app_id.desktop" "share/metainfo/$app_id.metainfo.xml" \
             share/doc/gridcaster/LICENSE share/doc/gridcaster/README.md \
             share/icons/hicolor/48x48/apps/gridcaster.png share/icons/hicolor/256x256/apps/gridcaster.png \
-            share/man/man6/gridcaster.6 share/man/man6/gridcaster_demo.6
+            share/man/man6/gridcaster.6.gz share/man/man6/gridcaster_demo.6.gz
         tracked_files assets demos | sed 's,^,share/gridcaster/,'
     } | sort
 }
@@ -94,7 +94,7 @@ echo "package: appstreamcli validate --no-net $app_id.metainfo.xml:"
 sed 's,^,  ,' "$work/appstream.txt"
 grep -qF "<image>" "$prefix/share/metainfo/$app_id.metainfo.xml" || fail "the metainfo has no screenshot"
 for page in gridcaster gridcaster_demo; do
-    groff -man -ww -z "$prefix/share/man/man6/$page.6" 2>"$work/groff.txt" || fail "groff on $page.6"
+    zcat "$prefix/share/man/man6/$page.6.gz" | groff -man -ww -z 2>"$work/groff.txt" || fail "groff on $page.6"
     [ ! -s "$work/groff.txt" ] || fail "groff -man -ww warns on $page.6: $(cat "$work/groff.txt")"
     echo "package: groff -man -ww $page.6: nothing said"
 done
@@ -104,7 +104,7 @@ for size in 48 256; do
 done
 # Every option the demo player's --help names, and every variable the
 # programs read, is in the man pages.
-man_text=$(MANWIDTH=200 man -l "$prefix/share/man/man6/gridcaster.6" "$prefix/share/man/man6/gridcaster_demo.6" 2>/dev/null)
+man_text=$(MANWIDTH=200 man -l "$prefix/share/man/man6/gridcaster.6.gz" "$prefix/share/man/man6/gridcaster_demo.6.gz" 2>/dev/null)
 for word in $("$prefix/bin/gridcaster_demo" --help | grep -oE -- '--[a-z-]+' | sort -u) \
     DISPLAY SDL_VIDEODRIVER GRIDCASTER_RECORD GRIDCASTER_INSTRUCTIONS; do
     grep -qF -- "$word" <<<"$man_text" || fail "the man pages do not name $word"
