@@ -76,7 +76,7 @@ expected_files() {
 }
 
 # `make install` honours PREFIX and DESTDIR and puts nothing elsewhere.
-make --no-print-directory install NO_DEPS=1 PREFIX=/opt/gc DESTDIR="$work/stage" >"$work/install.log" ||
+env -u MAKEFLAGS -u MFLAGS make --no-print-directory install NO_DEPS=1 PREFIX=/opt/gc DESTDIR="$work/stage" >"$work/install.log" ||
     fail "make install: $(tail -n 5 "$work/install.log")"
 installed=$(cd "$work/stage" && find . ! -type d -printf '%P\n' | sort)
 diff <(echo "$installed") <(expected_files | sed 's,^,opt/gc/,') >&2 ||
@@ -120,7 +120,7 @@ expect_player_from_root "$work/beside"
 
 # The .deb: the same files under /usr, the dependencies dpkg-shlibdeps found,
 # and programs that run from where it is unpacked.
-make --no-print-directory package NO_DEPS=1 DIST_DIR="$work/dist" >"$work/package.log" ||
+env -u MAKEFLAGS -u MFLAGS make --no-print-directory package NO_DEPS=1 DIST_DIR="$work/dist" >"$work/package.log" ||
     fail "make package: $(tail -n 5 "$work/package.log")"
 deb=$(find "$work/dist" -name "gridcaster_${version}_*.deb")
 [ -n "$deb" ] || fail "make package made no gridcaster_${version}_*.deb: $(ls "$work/dist")"
