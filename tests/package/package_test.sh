@@ -102,13 +102,15 @@ for size in 48 256; do
     [ "$(identify -format '%wx%h' "$prefix/share/icons/hicolor/${size}x$size/apps/gridcaster.png")" = "${size}x$size" ] ||
         fail "the ${size}x$size icon has another size"
 done
-# Every option the demo player's --help names, and every variable the
-# programs read, is in the man pages.
+# Every option the programs' --help names, and every variable they read, is
+# in the man pages; both programs say the one version.
 man_text=$(MANWIDTH=200 man -l "$prefix/share/man/man6/gridcaster.6.gz" "$prefix/share/man/man6/gridcaster_demo.6.gz" 2>/dev/null)
-for word in $("$prefix/bin/gridcaster_demo" --help | grep -oE -- '--[a-z-]+' | sort -u) \
+for word in $({ "$prefix/bin/gridcaster" --help && "$prefix/bin/gridcaster_demo" --help; } | grep -oE -- '--[a-z-]+' | sort -u) \
     DISPLAY SDL_VIDEODRIVER GRIDCASTER_RECORD GRIDCASTER_INSTRUCTIONS; do
     grep -qF -- "$word" <<<"$man_text" || fail "the man pages do not name $word"
 done
+[ "$("$prefix/bin/gridcaster" --version)" = "gridcaster $version" ] ||
+    fail "gridcaster --version says '$("$prefix/bin/gridcaster" --version)', the demo player $version"
 
 expect_player_from_root "$prefix"
 expect_game_from_root "$prefix"
