@@ -5,8 +5,8 @@
 # layout (which comes before the window) and none of the asset store's lines
 # (which come after it). The 10 s limit only tells an end from the old silent
 # run, which never ended; the end itself takes a few hundredths of a second.
-# Then SDL's offscreen driver chosen by the player: the game runs without a
-# display.
+# Then SDL's drivers chosen by the player: one that cannot open the window is
+# named, and on the offscreen driver the game runs without a display.
 #
 #   bash tests/e2e/no_display_test.sh GAME     (from the repository root; no Xvfb)
 set -euo pipefail
@@ -49,6 +49,15 @@ no_window "DISPLAY unset" "$unset_line"
 no_window "DISPLAY empty" "$unset_line" ""
 no_window "no server on the display" "$(names ":$free")" ":$free"
 no_window "DISPLAY garbage" "$(names garbage)" garbage
+
+# A driver the player chose that cannot open the window is named instead.
+status=0
+env -u DISPLAY SDL_VIDEODRIVER=dummy timeout 10 "$game" >"$work/stdout" 2>"$work/stderr" </dev/null || status=$?
+dummy_line="gridcaster: cannot open the window on SDL's video driver 'dummy', which SDL_VIDEODRIVER names"
+if [ "$status" -ne 1 ] || [ "$(tail -n 1 "$work/stderr")" != "$dummy_line" ]; then
+    echo "FAIL [no_display] SDL_VIDEODRIVER=dummy: exit status $status, last line '$(tail -n 1 "$work/stderr")'" >&2
+    failures=$((failures + 1))
+fi
 
 # The player's own choice of SDL's video driver stands: on the offscreen
 # driver, which needs no X display, the game starts without one and plays on
