@@ -203,9 +203,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A face's coordinate in [-2^-54, 0) leaves wall_x at exactly 1: the texel
 // column rounds up to the width, and mirrored it is -1, left of the texture.
-// Only a ray that enters row 0 from above the map on the very step that
-// reaches the face gets there: the camera a hair above the top edge, looking
-// along +x at a textured wall down map column 5. Column 399 is that ray, the
+// A ray that enters row 0 from above the map on the very step that reaches
+// the face gets there, where the step's tie goes to row 0 and the rounded
+// coordinate stays below it (from inside the map the rounding all but never
+// allows it): the camera a hair above the top edge, looking along +x at a
+// textured wall down map column 5. Column 399 is that ray, the
 // last of a block of 16 whose other stripes hit the face with it, all as tall
 // as the whole view: a block every other way drawn in one piece.
 TEST(Walls, AColumnLeftOfItsTextureInABlockOfLikeStripesIsDrawnAsTheReferenceDrawsIt) {
