@@ -35,19 +35,19 @@ struct ScriptStep {
 // Frame times of 1/60 and 1/30 s keep every move under half a cell.
 const std::vector<ScriptStep> SCRIPT = {
     {3, 1.0f / 60.0f, {}, {}},
-    {1, 1.0f / 60.0f, {}, {KEY_CODE_RIGHT_ALT}},            // minimap on
-    {12, 1.0f / 60.0f, {KEY_CODE_S}, {}},                   // walking under the minimap
-    {4, 1.0f / 60.0f, {KEY_CODE_LEFT_ALT, KEY_CODE_D}, {}}, // strafing under the minimap
-    {1, 1.0f / 60.0f, {}, {KEY_CODE_RIGHT_ALT}},            // minimap off
-    {1, 1.0f / 60.0f, {}, {KEY_CODE_SPACE}},                // no gun yet
-    {50, 1.0f / 60.0f, {KEY_CODE_S}, {}},
-    {30, 1.0f / 60.0f, {KEY_CODE_LEFT_ALT, KEY_CODE_D}, {}}, // strafing onto the pickup
-    {10, 1.0f / 60.0f, {}, {KEY_CODE_SPACE}},
-    {8, 1.0f / 30.0f, {KEY_CODE_A}, {}},
-    {2, 1.0f / 30.0f, {}, {KEY_CODE_SPACE}},
-    {12, 1.0f / 30.0f, {KEY_CODE_W, KEY_CODE_LEFT_ALT, KEY_CODE_A}, {}},
-    {1, 1.0f / 60.0f, {}, {KEY_CODE_RIGHT_ALT}},
-    {6, 1.0f / 60.0f, {KEY_CODE_W, KEY_CODE_S}, {KEY_CODE_SPACE}},
+    {1, 1.0f / 60.0f, {}, {KEY_RIGHT_ALT}},       // minimap on
+    {12, 1.0f / 60.0f, {KEY_S}, {}},              // walking under the minimap
+    {4, 1.0f / 60.0f, {KEY_LEFT_ALT, KEY_D}, {}}, // strafing under the minimap
+    {1, 1.0f / 60.0f, {}, {KEY_RIGHT_ALT}},       // minimap off
+    {1, 1.0f / 60.0f, {}, {KEY_SPACE}},           // no gun yet
+    {50, 1.0f / 60.0f, {KEY_S}, {}},
+    {30, 1.0f / 60.0f, {KEY_LEFT_ALT, KEY_D}, {}}, // strafing onto the pickup
+    {10, 1.0f / 60.0f, {}, {KEY_SPACE}},
+    {8, 1.0f / 30.0f, {KEY_A}, {}},
+    {2, 1.0f / 30.0f, {}, {KEY_SPACE}},
+    {12, 1.0f / 30.0f, {KEY_W, KEY_LEFT_ALT, KEY_A}, {}},
+    {1, 1.0f / 60.0f, {}, {KEY_RIGHT_ALT}},
+    {6, 1.0f / 60.0f, {KEY_W, KEY_S}, {KEY_SPACE}},
 };
 
 std::string golden_path() { return std::string(GOLDEN_DIR) + "/playthrough_calls.txt"; }
@@ -145,9 +145,9 @@ TEST(FrameCalls, ScriptedPlayThroughDrawsAndPrintsExactlyAsRecorded) {
 TEST(WindowEdge, ReadsHeldKeysPressesAndTheFrameTimeIntoOneRecord) {
     raylib_double::reset();
     raylib_double::set_frame_time(0.125f);
-    raylib_double::hold_key(KEY_CODE_S);
-    raylib_double::hold_key(KEY_CODE_LEFT_ALT);
-    raylib_double::press_key(KEY_CODE_SPACE);
+    raylib_double::hold_key(KEY_S);
+    raylib_double::hold_key(KEY_LEFT_ALT);
+    raylib_double::press_key(KEY_SPACE);
     FrameInput input = read_frame_input();
     EXPECT_FALSE(input.held.w);
     EXPECT_TRUE(input.held.s);
@@ -160,7 +160,7 @@ TEST(WindowEdge, ReadsHeldKeysPressesAndTheFrameTimeIntoOneRecord) {
 
     // Space still down in the next frame is no new press; right Alt is.
     raylib_double::next_frame();
-    raylib_double::press_key(KEY_CODE_RIGHT_ALT);
+    raylib_double::press_key(KEY_RIGHT_ALT);
     input = read_frame_input();
     EXPECT_FALSE(input.pressed.space);
     EXPECT_TRUE(input.pressed.right_alt);

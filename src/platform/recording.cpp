@@ -4,6 +4,7 @@
 #include "core/diagnostics.h"
 #include "game/demo_format.h"
 #include "game/frame.h"
+#include "game/keys.h"
 
 #include <bit>
 #include <cerrno>
@@ -36,25 +37,29 @@ std::string count_field(uint32_t frames) {
     return field;
 }
 
-template <class Keys, std::size_t N> std::string key_list(const KeyName<Keys> (&names)[N], const Keys &keys) {
+// The demo names of the keys of `use` that are down in `input`, or '-'.
+std::string key_list(KeyUse use, const FrameInput &input) {
     std::string list;
-    for (const KeyName<Keys> &name : names) {
-        if (keys.*name.key) {
+    for (const GameKey &key : GAME_KEYS) {
+        if (key.use == use && key_flag(key, input.held, input.pressed)) {
             list += list.empty() ? "" : ",";
-            list += name.name;
+            list += key.demo_name;
         }
     }
     return list.empty() ? "-" : list;
 }
 
 std::string step_line(const FrameInput &step, uint32_t frames) {
-    return count_field(frames) + " " + frame_time_text(step.frame_time) + " " + key_list(HELD_KEY_NAMES, step.held) +
-           " " + key_list(PRESSED_KEY_NAMES, step.pressed) + "\n";
+    return count_field(frames) + " " + frame_time_text(step.frame_time) + " " + key_list(ACTS_WHILE_HELD, step) + " " +
+           key_list(ACTS_ON_PRESS, step) + "\n";
 }
 
-template <class Keys, std::size_t N> bool same_keys(const KeyName<Keys> (&names)[N], const Keys &a, const Keys &b) {
-    for (const KeyName<Keys> &name : names) {
-        if (a.*name.key != b.*name.key) {
+// Whether a frame of `input` merges into the open step of `step`: the same
+// keys held, none pressed.
+bool continues_step(const FrameInput &input, const FrameInput &step) {
+    for (const GameKey &key : GAME_KEYS) {
+        const bool down = key_flag(key, input.held, input.pressed);
+        if (key.use == ACTS_ON_PRESS ? down : down != key_flag(key, step.held, step.pressed)) {
             return false;
         }
     }
@@ -145,9 +150,8 @@ bool record_frame(Recording &recording, const FrameInput &input, std::string &er
     const FrameInput frame{input.held, input.pressed, recorded_frame_time(input.frame_time)};
     const bool merges =
         recording.in_place && recording.step_frames > 0 && recording.step_frames < MAX_STEP_FRAMES &&
-        same_keys(PRESSED_KEY_NAMES, frame.pressed, KeysPressed{}) &&
         std::bit_cast<uint32_t>(frame.frame_time) == std::bit_cast<uint32_t>(recording.step.frame_time) &&
-        same_keys(HELD_KEY_NAMES, frame.held, recording.step.held);
+        continues_step(frame, recording.step);
     bool written = false;
     if (merges) {
         ++recording.step_frames;

@@ -1,18 +1,33 @@
 #include "platform/window.h"
 
+#include "game/keys.h"
 #include "game/minimap.h"
 #include "render/rendering.h"
 
 #include <cstdio>
+#include <iterator>
 #include <string>
+#include <string_view>
 
 namespace gc {
 
-static_assert(KEY_CODE_W == KEY_W && KEY_CODE_S == KEY_S && KEY_CODE_A == KEY_A && KEY_CODE_D == KEY_D);
-static_assert(KEY_CODE_LEFT_ALT == KEY_LEFT_ALT && KEY_CODE_RIGHT_ALT == KEY_RIGHT_ALT && KEY_CODE_SPACE == KEY_SPACE);
 static_assert(sizeof(Colour) == sizeof(Color) && sizeof(Colour) == 4, "pixels upload as 32-bit RGBA");
 
 namespace {
+
+// The key table's codes are raylib's own.
+constexpr bool raylib_code_is(std::string_view name, KeyboardKey code) {
+    for (const GameKey &key : GAME_KEYS) {
+        if (key.name == name) {
+            return key.raylib_code == code;
+        }
+    }
+    return false;
+}
+static_assert(raylib_code_is("W", KEY_W) && raylib_code_is("S", KEY_S) && raylib_code_is("A", KEY_A) &&
+              raylib_code_is("D", KEY_D) && raylib_code_is("left Alt", KEY_LEFT_ALT) &&
+              raylib_code_is("Space", KEY_SPACE) && raylib_code_is("right Alt", KEY_RIGHT_ALT));
+static_assert(std::size(GAME_KEYS) == 7, "every key's code is checked above");
 
 Color to_raylib(Colour c) { return Color{c.r, c.g, c.b, c.a}; }
 
@@ -25,9 +40,10 @@ void draw_view_stretched(Texture tex) {
 
 FrameInput read_frame_input() {
     FrameInput input{};
-    input.held = {IsKeyDown(KEY_CODE_W), IsKeyDown(KEY_CODE_S), IsKeyDown(KEY_CODE_A), IsKeyDown(KEY_CODE_D),
-                  IsKeyDown(KEY_CODE_LEFT_ALT)};
-    input.pressed = {IsKeyPressed(KEY_CODE_SPACE), IsKeyPressed(KEY_CODE_RIGHT_ALT)};
+    for (const GameKey &key : GAME_KEYS) {
+        key_flag(key, input.held, input.pressed) =
+            key.use == ACTS_WHILE_HELD ? IsKeyDown(key.raylib_code) : IsKeyPressed(key.raylib_code);
+    }
     input.frame_time = GetFrameTime();
     return input;
 }
