@@ -85,8 +85,10 @@ int main() {
     const bool started = gc::start_game(game, gc::window_game_start(view));
     if (started) {
         gc::FrameOutput out;
+        gc::PendingPresses presses{};
         while (!WindowShouldClose()) {
-            gc::play_frame(game, out, view.texture, recorded ? &recording : nullptr);
+            gc::play_frame(game, out, view.texture, recorded ? &recording : nullptr,
+                           [&presses] { return gc::read_frame_input(presses); });
         }
     }
 

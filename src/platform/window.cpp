@@ -38,11 +38,24 @@ void draw_view_stretched(Texture tex) {
 
 } // namespace
 
-FrameInput read_frame_input() {
+FrameInput read_frame_input(PendingPresses &pending) {
+    // raylib's queue holds the presses of the events polled at the end of
+    // drawing, and empties itself at the next poll.
+    for (int code = GetKeyPressed(); code != 0; code = GetKeyPressed()) {
+        const GameKey *key = key_of_raylib_code(code);
+        if (key != nullptr && key->use == ACTS_ON_PRESS) {
+            ++pending.count[key - GAME_KEYS];
+        }
+    }
     FrameInput input{};
     for (const GameKey &key : GAME_KEYS) {
-        key_flag(key, input.held, input.pressed) =
-            key.use == ACTS_WHILE_HELD ? IsKeyDown(key.raylib_code) : IsKeyPressed(key.raylib_code);
+        bool &flag = key_flag(key, input.held, input.pressed);
+        if (key.use == ACTS_WHILE_HELD) {
+            flag = IsKeyDown(key.raylib_code);
+        } else if (uint32_t &count = pending.count[&key - GAME_KEYS]; count > 0) {
+            flag = true;
+            --count;
+        }
     }
     input.frame_time = GetFrameTime();
     return input;

@@ -9,11 +9,14 @@
 #include "game/frame.h"
 #include "game/game.h"
 #include "game/input.h"
+#include "game/keys.h"
 #include "platform/recording.h"
 
 #include <raylib.h>
 
+#include <cstdint>
 #include <functional>
+#include <iterator>
 
 namespace gc {
 
@@ -33,8 +36,20 @@ struct WindowView {
 // check.
 GameStart window_game_start(WindowView &view);
 
-// The keys held and pressed and the frame time, read once, after drawing has ended.
-FrameInput read_frame_input();
+// The presses the window has seen and not yet handed to a frame, a count for
+// each row of the key table (only the rows of keys that act on a press
+// count). A frame takes one press of each key, so a key tapped twice within
+// one frame acts in that frame and the next, as it was tapped twice.
+struct PendingPresses {
+    uint32_t count[std::size(GAME_KEYS)];
+};
+
+// The keys held and pressed and the frame time, read once, after drawing has
+// ended. A press is read from raylib's queue of the keys that went down since
+// the last frame, so a key pressed and released within one frame counts as
+// pressed all the same; it is added to `pending`, and the frame takes one of
+// each key's pending presses.
+FrameInput read_frame_input(PendingPresses &pending);
 // Hands one command to DrawRectangle or DrawLine.
 void issue_draw_command(const DrawCommand &command);
 // Hands a draw list to DrawRectangle / DrawLine, in list order.
@@ -49,6 +64,6 @@ void present_frame(Texture tex, const Colour *pixels, const DrawList &minimap);
 // drawn outside the drawing pass. A failed write of the recording is one
 // warning on standard error, and the game plays on.
 void play_frame(Game &game, FrameOutput &out, Texture tex, Recording *recording,
-                const std::function<FrameInput()> &read_input = read_frame_input);
+                const std::function<FrameInput()> &read_input);
 
 } // namespace gc

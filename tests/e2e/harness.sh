@@ -234,6 +234,17 @@ e2e_keys_up() {
     xdotool keyup "${reversed[@]}" || e2e_fail "xdotool could not release $*"
 }
 
+# COUNT KEY: taps KEY COUNT times, each tap a press and release within one
+# xdotool call and no pause between the calls: several taps fall within one
+# frame of the game. raylib queues up to 16 presses a frame.
+e2e_tap_key() {
+    local i
+    e2e_is_running "$E2E_GAME_PID" || e2e_fail "the game is not running; cannot tap $2"
+    for ((i = 0; i < $1; i++)); do
+        xdotool key --delay 0 "$2" || e2e_fail "xdotool could not tap $2"
+    done
+}
+
 # SECONDS KEY...: presses the keys together, holds them, releases them. The
 # game reads the keyboard once a frame, so a hold shorter than 0.1 s may go
 # unseen; so may a longer one when a frame lasts longer, as a sanitizer
