@@ -2,7 +2,7 @@
 // and the error a mistake gets. Every case runs through both the in-memory
 // parser and the file reader, which must agree.
 #include "case_name.h"
-#include "demo/demo.h"
+#include "demo_file/demo_file.h"
 #include "temp_name.h"
 
 #include <gtest/gtest.h>
@@ -124,8 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"finite double, infinite float", "1 1e39 - -\n",
                 "t.demo:1: expected FRAME_TIME to be a decimal number of seconds from 0 to the largest float, got "
                 "'1e39'"},
-        BadCase{"halfway above the largest float rounds to infinity",
-                "1 340282356779733661637539395458142568448 - -\n",
+        BadCase{"halfway above the largest float rounds to infinity", "1 340282356779733661637539395458142568448 - -\n",
                 "t.demo:1: expected FRAME_TIME to be a decimal number of seconds from 0 to the largest float, got "
                 "'340282356779733661637539395458142568448'"},
         BadCase{"beyond the double range", "1 1e400 - -\n",

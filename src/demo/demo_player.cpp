@@ -1,5 +1,5 @@
 // gridcaster_demo, the headless demo player: it starts the level as the game
-// does, runs a demo (demo.h) frame by frame through the game's own frame
+// does, runs a demo (demo_file/demo_file.h) frame by frame through the game's own frame
 // function and prints on standard output exactly the lines the game prints
 // during play. The start-up lines (room layout, asset store) and the shutdown
 // line belong to the program, not to play, and are not printed. Pictures,
@@ -8,11 +8,11 @@
 // missing image and writes PNG files.
 #include "core/diagnostics.h"
 #include "core/records.h"
-#include "demo/demo.h"
 #include "demo/demo_options.h"
 #include "demo/output.h"
 #include "demo/timedemo.h"
 #include "demo/trace.h"
+#include "demo_file/demo_file.h"
 #include "game/frame.h"
 #include "game/game.h"
 #include "game/minimap.h"

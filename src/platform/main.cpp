@@ -1,12 +1,12 @@
 // gridcaster: start-up, the frame loop and shutdown. With window.cpp, the
 // only code that talks to raylib's window, keyboard and clock. The game takes
 // no arguments; with GRIDCASTER_RECORD=FILE in the environment it records the
-// game being played into FILE as a demo (platform/recording.h).
+// game being played into FILE as a demo (demo_file/demo_file.h).
 #include "core/assets.h"
 #include "core/diagnostics.h"
+#include "demo_file/demo_file.h"
 #include "game/frame.h"
 #include "game/game.h"
-#include "platform/recording.h"
 #include "platform/window.h"
 #include "render/rendering.h"
 #include "room_gen/room_generation.h"

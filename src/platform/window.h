@@ -5,12 +5,12 @@
 #pragma once
 
 #include "core/records.h"
+#include "demo_file/demo_file.h"
 #include "game/draw_list.h"
 #include "game/frame.h"
 #include "game/game.h"
 #include "game/input.h"
 #include "game/keys.h"
-#include "platform/recording.h"
 
 #include <raylib.h>
 

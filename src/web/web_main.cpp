@@ -8,8 +8,8 @@
 // frame's input is recorded to PLAYED_DEMO in the page's memory, so the test
 // can replay what was played.
 #include "core/diagnostics.h"
-#include "demo/demo.h"
 #include "demo/demo_options.h"
+#include "demo_file/demo_file.h"
 #include "game/frame.h"
 #include "game/game.h"
 #include "game/input.h"

@@ -1,4 +1,4 @@
-#include "demo/demo.h"
+#include "demo_file/demo_file.h"
 
 #include "core/decimal.h"
 #include "game/keys.h"

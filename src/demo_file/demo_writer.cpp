@@ -1,8 +1,7 @@
-#include "platform/recording.h"
+#include "demo_file/demo_file.h"
 
 #include "core/decimal.h"
 #include "core/diagnostics.h"
-#include "game/demo_format.h"
 #include "game/frame.h"
 #include "game/keys.h"
 
@@ -75,21 +74,14 @@ std::string failure(const Recording &recording, const char *what) {
 // line stays behind; a pipe takes a line this short in one piece or not at
 // all.
 bool append(Recording &recording, std::string_view text, std::string &error) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t wrote = write(recording.fd, text.data() + done, text.size() - done);
-        if (wrote < 0 && errno == EINTR) {
-            continue;
+    const int failed = write_all(recording.fd, text);
+    if (failed != 0) {
+        error = failure(recording, std::strerror(failed));
+        if (recording.in_place) {
+            // Nothing more can be done if this fails too.
+            static_cast<void>(ftruncate(recording.fd, static_cast<off_t>(recording.written)));
         }
-        if (wrote <= 0) {
-            error = failure(recording, wrote < 0 ? std::strerror(errno) : "nothing written");
-            if (recording.in_place) {
-                // Nothing more can be done if this fails too.
-                static_cast<void>(ftruncate(recording.fd, static_cast<off_t>(recording.written)));
-            }
-            return false;
-        }
-        done += static_cast<std::size_t>(wrote);
+        return false;
     }
     recording.written += text.size();
     return true;
@@ -111,6 +103,20 @@ bool rewrite_count(Recording &recording, std::string &error) {
 }
 
 } // namespace
+
+int write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t wrote = write(fd, bytes.data(), bytes.size());
+        if (wrote < 0 && errno == EINTR) {
+            continue;
+        }
+        if (wrote <= 0) {
+            return wrote < 0 ? errno : EIO;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(wrote));
+    }
+    return 0;
+}
 
 std::string frame_time_text(float frame_time) {
     char text[32];
