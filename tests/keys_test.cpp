@@ -35,8 +35,7 @@ TEST(KeyTable, IsTheReadmesControlsTableWithRaylibsExitKeyLast) {
     for (const GameKey &key : GAME_KEYS) {
         expected.push_back("| " + std::string(key.name) + " | " + std::string(key.role) + " |");
     }
-    // raylib's own exit key, which the game never reads.
-    expected.push_back("| Escape | quit |");
+    expected.push_back("| " + std::string(EXIT_KEY_NAME) + " | " + std::string(EXIT_KEY_ROLE) + " |");
     EXPECT_EQ(readme_control_rows(), expected) << README_PATH;
 }
 

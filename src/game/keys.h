@@ -52,6 +52,11 @@ inline constexpr GameKey GAME_KEYS[] = {
 };
 // clang-format on
 
+// raylib's exit key, which ends the window's loop and is no part of a
+// frame's input.
+inline constexpr std::string_view EXIT_KEY_NAME = "Escape";
+inline constexpr std::string_view EXIT_KEY_ROLE = "quit";
+
 // The key's flag among `held` and `pressed`.
 constexpr bool &key_flag(const GameKey &key, KeysHeld &held, KeysPressed &pressed) {
     return key.use == ACTS_WHILE_HELD ? held.*key.held : pressed.*key.pressed;
