@@ -178,6 +178,7 @@ struct PressCase {
     const char *why;
     std::vector<std::pair<void (*)(int), int>> before_first_frame;
     std::vector<KeysPressed> frames;
+    bool focused_before = true; // whether the window had the focus before the first frame
 };
 
 void PrintTo(const PressCase &c, std::ostream *os) { *os << c.why; }
@@ -190,7 +191,7 @@ TEST_P(PressesNeverLost, EachPressActsInAFrameOfItsOwn) {
     for (const auto &[script, key] : c.before_first_frame) {
         script(key);
     }
-    PendingPresses presses{};
+    PendingPresses presses{{}, c.focused_before};
     for (std::size_t frame = 0; frame < c.frames.size(); ++frame) {
         const FrameInput input = read_frame_input(presses);
         EXPECT_EQ(input.pressed.space, c.frames[frame].space) << "Space in frame " << frame;
@@ -223,7 +224,19 @@ INSTANTIATE_TEST_SUITE_P(
                   {{tap, KEY_SPACE}, {tap, KEY_RIGHT_ALT}, {tap, KEY_SPACE}},
                   {BOTH, SPACE, NONE}},
         // Keys that act while held, and keys the game does not read, are no presses.
-        PressCase{"other keys tapped", {{tap, KEY_W}, {tap, KEY_LEFT_ALT}, {tap, KEY_ESCAPE}}, {NONE}}),
+        PressCase{"other keys tapped", {{tap, KEY_W}, {tap, KEY_LEFT_ALT}, {tap, KEY_ESCAPE}}, {NONE}},
+        // Down, up and down again, still held: as the window gains the focus,
+        // SDL's replay of a held Alt, one press; with the focus, a tap and then
+        // a press within one frame, two.
+        PressCase{"an Alt held as the window gains the focus",
+                  {{press, KEY_RIGHT_ALT}, {tap, KEY_RIGHT_ALT}},
+                  {RIGHT_ALT, NONE},
+                  false},
+        PressCase{"a tap and a press held on within a frame",
+                  {{press, KEY_RIGHT_ALT}, {tap, KEY_RIGHT_ALT}},
+                  {RIGHT_ALT, RIGHT_ALT, NONE}},
+        PressCase{
+            "taps as the window gains the focus", {{tap, KEY_SPACE}, {tap, KEY_SPACE}}, {SPACE, SPACE, NONE}, false}),
     case_name<PressCase>);
 
 TEST(WindowEdge, IssuesADrawListInOrderWithItsColours) {

@@ -4,6 +4,7 @@
 #include "game/minimap.h"
 #include "render/rendering.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <iterator>
 #include <string>
@@ -41,11 +42,22 @@ void draw_view_stretched(Texture tex) {
 FrameInput read_frame_input(PendingPresses &pending) {
     // raylib's queue holds the presses of the events polled at the end of
     // drawing, and empties itself at the next poll.
+    uint32_t queued[std::size(GAME_KEYS)] = {};
     for (int code = GetKeyPressed(); code != 0; code = GetKeyPressed()) {
         const GameKey *key = key_of_raylib_code(code);
         if (key != nullptr && key->use == ACTS_ON_PRESS) {
-            ++pending.count[key - GAME_KEYS];
+            ++queued[key - GAME_KEYS];
         }
+    }
+    // SDL answers the window's gaining the focus by replaying the modifier
+    // keys held at that moment: an Alt whose press is queued already is
+    // released and pressed again. In that frame a key still down is one press.
+    const bool focus_gained = IsWindowFocused() && !pending.focused;
+    pending.focused = IsWindowFocused();
+    for (const GameKey &key : GAME_KEYS) {
+        const std::size_t row = &key - GAME_KEYS;
+        const bool replayed = focus_gained && queued[row] > 1 && IsKeyDown(key.raylib_code);
+        pending.count[row] += replayed ? 1 : queued[row];
     }
     FrameInput input{};
     for (const GameKey &key : GAME_KEYS) {

@@ -60,6 +60,7 @@ StartOutcome start_window_program(Game &game, WindowView &view, const EdgeStart 
 // one frame acts in that frame and the next, as it was tapped twice.
 struct PendingPresses {
     uint32_t count[std::size(GAME_KEYS)];
+    bool focused; // whether the window had the focus at the last frame; not before the first
 };
 
 // The keys held and pressed and the frame time, read once, after drawing has

@@ -14,6 +14,7 @@ struct State {
     float frame_time = 1.0f / 60.0f;
     std::set<int> held;
     std::deque<int> pressed; // GetKeyPressed's queue, first press first
+    bool focused = true;
     std::vector<std::string> call_log;
     std::optional<Image> next_image;
     std::vector<std::string> loaded_paths;
@@ -84,6 +85,7 @@ void press_key(int key) {
 void tap_key(int key) { state().pressed.push_back(key); }
 void release_key(int key) { state().held.erase(key); }
 void next_frame() { state().pressed.clear(); }
+void set_window_focused(bool focused) { state().focused = focused; }
 const std::vector<std::string> &call_log() { return state().call_log; }
 void clear_call_log() { state().call_log.clear(); }
 void set_loaded_image(const Image &image) { state().next_image = copy_image(image); }
@@ -105,6 +107,7 @@ Image make_image(int width, int height, int format, unsigned char byte) {
 
 float GetFrameTime() { return state().frame_time; }
 bool IsKeyDown(int key) { return state().held.count(key) != 0; }
+bool IsWindowFocused() { return state().focused; }
 int GetKeyPressed() {
     if (state().pressed.empty()) {
         return 0;

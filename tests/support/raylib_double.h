@@ -24,6 +24,8 @@ void release_key(int key); // no longer held; a press of it this frame stays que
 // A new frame: keys stay held, and the queue of presses is emptied, as
 // raylib's poll empties it.
 void next_frame();
+// What IsWindowFocused answers; focused unless told otherwise.
+void set_window_focused(bool focused);
 
 // Every drawing call the program's frame makes (BeginDrawing, EndDrawing,
 // ClearBackground, UpdateTexture with a hash of the pixels, DrawTextureNPatch,
