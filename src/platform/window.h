@@ -50,5 +50,11 @@ void present_frame(Texture tex, const Colour *pixels, const DrawList &minimap);
 // warning on standard error, and the game plays on.
 void play_frame(Game &game, FrameOutput &out, Texture tex, Recording *recording,
                 const std::function<FrameInput()> &read_input = read_frame_input);
+// A frame of the program played without its picture, for a page whose
+// display calls it too seldom: the view is not rendered and nothing is drawn,
+// but the input is read and recorded and the simulation runs exactly as in
+// play_frame (a game without pixels only simulates).
+void play_frame_unseen(Game &game, FrameOutput &out, Recording *recording,
+                       const std::function<FrameInput()> &read_input);
 
 } // namespace gc

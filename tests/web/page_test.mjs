@@ -347,7 +347,7 @@ async function failureOf(page) {
   await page.waitForFunction(() => !document.getElementById("failure").hidden, { timeout: WAIT_MS });
   return page.evaluate(() => ({
     text: document.getElementById("failure").textContent,
-    canvasShown: !document.getElementById("canvas").hidden,
+    canvasShown: document.getElementById("canvas").getClientRects().length > 0,
   }));
 }
 
