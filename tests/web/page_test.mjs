@@ -428,3 +428,165 @@ test("a key pressed while a demo plays is not kept for the first frame after it"
   assert.deepEqual(pressedAfterTheTour, [], `frames after the tour with a key pressed:\n${demo}`);
   await page.close();
 });
+
+// The native demo player's state after the last frame of `demo`, as its trace writes it.
+function nativeFinalState(name, demo) {
+  const file = join(work, `${name}.demo`);
+  const trace = join(work, `${name}.trace`);
+  writeFileSync(file, demo);
+  execFileSync(NATIVE_PLAYER, [file, "--trace", trace], { cwd: REPO, stdio: "ignore" });
+  return linesOf(readFileSync(trace, "utf8")).at(-1) + "\n";
+}
+
+// The faked display of fakeDisplay, with stalls: the refresh numbered n
+// (from 1) comes `stalls[n]` ms after the one before instead of one
+// refresh's time. `window.playedByRefresh` holds the frame count after each.
+function stalledDisplay(hz, refreshes, stalls) {
+  let now = 1000;
+  window.refreshesDone = 0;
+  window.playedByRefresh = [];
+  performance.now = () => now;
+  window.requestAnimationFrame = (callback) => {
+    if (window.refreshesDone === refreshes) {
+      return 0;
+    }
+    return setTimeout(() => {
+      ++window.refreshesDone;
+      now += stalls[window.refreshesDone] ?? 1000 / hz;
+      callback(now);
+      window.playedByRefresh.push(Module._gridcaster_frames());
+    }, 0);
+  };
+}
+
+test("after a stall the catch-up clock plays at most a quarter second's frames and then 60 a second again",
+  async () => {
+    for (const hz of [30, 60, 144]) {
+      // The first refresh, a second of refreshes, a 2 s stall, a second, a
+      // 210 ms stall, a second.
+      const long = hz + 2;
+      const short = long + hz + 1;
+      const refreshes = short + hz;
+      const page = await browser.newPage();
+      await page.evaluateOnNewDocument(stalledDisplay, hz, refreshes, { [long]: 2000, [short]: 210 });
+      await page.goto(`${url}index.html`);
+      await page.waitForFunction((n) => window.refreshesDone === n, { timeout: WAIT_MS, polling: 50 }, refreshes);
+      const played = await page.evaluate(() => window.playedByRefresh);
+      // played[i] is the count after refresh i + 1; a second is the hz refreshes after `from`.
+      const during = (refresh) => played[refresh - 1] - played[refresh - 2];
+      const second = (from) => played[from + hz - 1] - played[from - 1];
+      assert.equal(during(long), 15, `${hz} Hz: frames played by the refresh after the 2 s stall`);
+      assert.ok(during(short) >= 12 && during(short) <= 13, `${hz} Hz: ${during(short)} frames after 210 ms`);
+      for (const [from, what] of [[1, "before the stalls"], [long, "after the 2 s stall"], [short, "after 210 ms"]]) {
+        assert.ok(Math.abs(second(from) - 60) <= 1, `${hz} Hz: ${second(from)} frames in the second ${what}`);
+      }
+      await page.close();
+    }
+  });
+
+// The page's display slowed to `hz` callbacks a second of real time.
+function slowDisplay(hz) {
+  window.callbacks = [];
+  window.requestAnimationFrame = (callback) => setTimeout(() => {
+    callback(performance.now());
+    window.callbacks.push([performance.now(), Module._gridcaster_frames()]);
+  }, 1000 / hz);
+}
+
+test("a display slowed to 10 and 20 callbacks a second still plays 60 frames a second, as the demo player replays them",
+  async (t) => {
+    for (const hz of [10, 20]) {
+      const page = await browser.newPage();
+      await page.evaluateOnNewDocument(slowDisplay, hz);
+      await page.goto(`${url}index.html`);
+      await waitForFrames(page, 1);
+      // Walking and strafing: turning would ask the two builds' sine and
+      // cosine, whose last bits differ, so the native player's replay is exact.
+      for (const key of ["KeyW", "AltLeft", "KeyD"]) await page.keyboard.down(key);
+      await new Promise((done) => setTimeout(done, 3000));
+      for (const key of ["KeyD", "AltLeft", "KeyW"]) await page.keyboard.up(key);
+      const callbacks = await page.evaluate(() => window.callbacks);
+      const [[t0, f0], [t1, f1]] = [callbacks[2], callbacks.at(-1)];
+      const rate = ((f1 - f0) * 1000) / (t1 - t0);
+      t.diagnostic(`${hz} callbacks a second: ${rate.toFixed(2)} frames a second over ${f1 - f0} frames`);
+      assert.ok(Math.abs(rate - 60) <= 1.2, `${hz} callbacks a second: ${rate} frames a second`);
+      await stopNow(page);
+      const demo = await playedDemo(page);
+      assert.match(demo, /^\d+\s+\S+\s+W,D,LALT\s+-\s*$/m, `W, left Alt and D were held:\n${demo}`);
+      assert.equal(await page.evaluate(() => UTF8ToString(Module._gridcaster_state())),
+        nativeFinalState(`slow_${hz}`, demo), `${hz} callbacks a second: the state after the last frame`);
+      await page.close();
+    }
+  });
+
+// The canvas's box, the page's widths and whether the touch buttons show.
+const pageLayout = (page) => page.evaluate(() => {
+  const box = (id) => document.getElementById(id).getBoundingClientRect();
+  const view = box("canvas");
+  return {
+    view: [view.x, view.y, view.width, view.height],
+    panelTop: box("output").top,
+    scrollWidth: document.documentElement.scrollWidth,
+    clientWidth: document.documentElement.clientWidth,
+    touchShown: document.getElementById("touch").getClientRects().length > 0,
+    rendering: getComputedStyle(document.getElementById("canvas")).imageRendering,
+  };
+});
+
+test("on every screen the whole view shows at its sharp size, with no sideways scrolling, and stays put while loading",
+  async (t) => {
+    // CSS pixels; the view's size by the rule: a whole multiple of 800 x 450
+    // where it fills 80 % of the window, else the largest 16:9 that fits.
+    const screens = [
+      { window: [1280, 720], view: [1280, 720] },
+      { window: [1366, 768], view: [1365, 768] },
+      { window: [1920, 1080], view: [1920, 1080] },
+      { window: [800, 600], view: [800, 450] },
+      { window: [390, 844], view: [390, 219] },
+      { window: [844, 390], view: [693, 390] },
+      { window: [1700, 1000], view: [1600, 900] },
+      { window: [1280, 720], ratio: 2, view: [1200, 675] },
+    ];
+    const page = await browser.newPage();
+    // Where the canvas is at each change of the status line while loading.
+    await page.evaluateOnNewDocument(() => {
+      window.boxesWhileLoading = [];
+      document.addEventListener("DOMContentLoaded", () => {
+        const keep = () => {
+          const b = document.getElementById("canvas").getBoundingClientRect();
+          window.boxesWhileLoading.push([b.x, b.y, b.width, b.height]);
+        };
+        keep();
+        new MutationObserver(keep).observe(document.getElementById("notice"), { childList: true, subtree: true });
+      });
+    });
+    for (const { window: [width, height], ratio = 1, view } of screens) {
+      const name = `${width} x ${height}` + (ratio === 1 ? "" : ` at ratio ${ratio}`);
+      await page.setViewport({ width, height, deviceScaleFactor: ratio });
+      await page.goto(`${url}index.html?stop-after=1`);
+      await waitForFrames(page, 1);
+      const layout = await pageLayout(page);
+      t.diagnostic(`${name}: the view is ${layout.view[2]} x ${layout.view[3]} at (${layout.view[0]}, ${layout.view[1]})`);
+      assert.deepEqual(layout.view.slice(2), view, `${name}: the view's size`);
+      const [x, y, w, h] = layout.view;
+      assert.ok(x >= 0 && y >= 0 && x + w <= width && y + h <= height, `${name}: the view lies in the window`);
+      assert.equal(layout.scrollWidth, layout.clientWidth, `${name}: no sideways scrolling`);
+      assert.ok(layout.panelTop >= y + h, `${name}: the text panel is below the view`);
+      assert.equal(layout.touchShown, false, `${name}: no touch buttons without touch`);
+      assert.equal(layout.rendering, "pixelated", `${name}: scaled by the nearest pixel`);
+      const boxes = await page.evaluate(() => window.boxesWhileLoading);
+      assert.ok(boxes.length >= 2, `${name}: the status line changed while loading`);
+      for (const box of boxes) {
+        assert.deepEqual(box, layout.view, `${name}: the view moved while loading`);
+      }
+    }
+    // At ratio 2 the 3 x view covers whole device pixels: the demo player's view tripled.
+    const shot = join(work, "ratio_2.png");
+    await (await page.$("canvas")).screenshot({ path: shot });
+    const native = play(NATIVE_PLAYER, "ratio_2", "1 0.016666668 - -\n", [0]);
+    const sharp = rgb(shot);
+    assert.equal(sharp.length, 2400 * 1350 * 3, "the canvas covers 2400 x 1350 device pixels");
+    assert.equal(differingPixels(sharp, rgb(frameFile(native.dir, 0, "png"), "-sample", "300%")), 0,
+      "device pixels that differ from the demo player's view tripled");
+    await page.close();
+  });
