@@ -15,7 +15,7 @@
 // player can say what the canvas must show after real keys.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { cpSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { after, before, test } from "node:test";
@@ -488,8 +488,10 @@ test("after a stall the catch-up clock plays at most a quarter second's frames a
 function slowDisplay(hz) {
   window.callbacks = [];
   window.requestAnimationFrame = (callback) => setTimeout(() => {
-    callback(performance.now());
-    window.callbacks.push([performance.now(), Module._gridcaster_frames()]);
+    // The time the page's clock reads as the callback starts.
+    const at = performance.now();
+    callback(at);
+    window.callbacks.push([at, Module._gridcaster_frames()]);
   }, 1000 / hz);
 }
 
@@ -590,3 +592,198 @@ test("on every screen the whole view shows at its sharp size, with no sideways s
       "device pixels that differ from the demo player's view tripled");
     await page.close();
   });
+
+const noticeOf = (page) => page.$eval("#notice", (e) => e.textContent);
+const shown = (page, id) => page.evaluate((i) => document.getElementById(i).getClientRects().length > 0, id);
+
+test("F and the button fill the screen; Escape leaves fullscreen first, then ends the game, which can start again",
+  async () => {
+    const { page } = await open(`${url}index.html`);
+    await waitForFrames(page, 1);
+    const fullscreen = () => page.evaluate(() => document.fullscreenElement?.id ?? null);
+    await page.keyboard.press("KeyF");
+    await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: WAIT_MS });
+    assert.equal(await fullscreen(), "stage", "the view and its buttons fill the screen");
+    assert.deepEqual((await pageLayout(page)).view.slice(2), [1600, 900], "at the sharp size");
+    await page.keyboard.press("Escape");
+    await page.waitForFunction(() => document.fullscreenElement === null, { timeout: WAIT_MS });
+    const playing = await frames(page);
+    await waitForFrames(page, playing + 10);
+    assert.doesNotMatch(await noticeOf(page), /ended/, "the first Escape only left fullscreen");
+
+    await page.click("#fullscreen");
+    await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: WAIT_MS });
+    await page.keyboard.press("KeyF");
+    await page.waitForFunction(() => document.fullscreenElement === null, { timeout: WAIT_MS });
+
+    await page.keyboard.press("Escape");
+    const last = await frames(page);
+    await new Promise((done) => setTimeout(done, 500));
+    assert.ok(await frames(page) <= last + 1, "the loop stopped");
+    assert.equal(await noticeOf(page), "The game has ended: you pressed Escape.");
+    assert.ok(await shown(page, "again"), "a way to play again");
+    await Promise.all([page.waitForNavigation(), page.click("#again")]);
+    await waitForFrames(page, 5);
+    assert.equal(await noticeOf(page), "Playing.");
+    await page.close();
+  });
+
+test("touch buttons, several at once, make the keys' input; on a touch screen only", async () => {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 1, hasTouch: true, isMobile: true });
+  await page.goto(`${url}index.html`);
+  await waitForFrames(page, 1);
+  const layout = await pageLayout(page);
+  assert.equal(layout.touchShown, true);
+  const [, vy, , vh] = layout.view;
+  const centre = (label) => page.evaluate((l) => {
+    const box = document.querySelector(`#touch button[aria-label="${l}"]`).getBoundingClientRect();
+    return { x: box.x + box.width / 2, y: box.y + box.height / 2, top: box.top };
+  }, label);
+  const labels = await page.$$eval("#touch button", (all) => all.map((b) => b.getAttribute("aria-label")));
+  assert.deepEqual(labels.sort(), ["Fire", "Show or hide the map", "Strafe left", "Strafe right", "Turn left",
+    "Turn right", "Walk backwards", "Walk forwards"]);
+  assert.ok((await centre("Walk forwards")).top >= vy + vh, "on a portrait phone the buttons are below the view");
+
+  const cdp = await page.createCDPSession();
+  const touch = (type, points) => cdp.send("Input.dispatchTouchEvent", { type, touchPoints: points });
+  const pause = (ms) => new Promise((done) => setTimeout(done, ms));
+  const forwards = { ...(await centre("Walk forwards")), id: 1 };
+  const turn = { ...(await centre("Turn right")), id: 2 };
+  // Walk, then turn as well with a second finger, lift the first, then the second.
+  await touch("touchStart", [forwards]);
+  await pause(300);
+  await touch("touchStart", [forwards, turn]);
+  await pause(300);
+  await touch("touchEnd", [forwards]);
+  await pause(300);
+  await touch("touchEnd", []);
+  await pause(200);
+  for (const label of ["Strafe left", "Fire", "Show or hide the map"]) {
+    await touch("touchStart", [{ ...(await centre(label)), id: 3 }]);
+    await pause(label === "Strafe left" ? 300 : 50);
+    await touch("touchEnd", []);
+    await pause(200);
+  }
+  await stopNow(page);
+  const demo = await playedDemo(page);
+  const keyed = linesOf(demo).filter((line) => !line.startsWith("#")).map((line) => line.trim().split(/\s+/))
+    .map(([, , held, pressed]) => `${held} ${pressed}`).filter((step) => step !== "- -");
+  assert.deepEqual(keyed, ["W -", "W,D -", "D -", "A,LALT -", "- SPACE", "- RALT"], `the touch game:\n${demo}`);
+  await page.close();
+});
+
+test("the game downloaded as a demo replays in the native player as the canvas showed it, and opens in the page",
+  async () => {
+    const downloads = join(work, "downloads");
+    mkdirSync(downloads);
+    const cdp = await browser.target().createCDPSession();
+    await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
+    const { page } = await open(`${url}index.html?demo=tour&stop-after=150`);
+    await waitForFrames(page, 150);
+    const early = await canvasRgb(page);
+    await page.evaluate(() => Module._gridcaster_run_to(1e9));
+    await waitForFrames(page, 420);
+    await page.keyboard.down("KeyW");
+    await new Promise((done) => setTimeout(done, 400));
+    await page.keyboard.up("KeyW");
+    const count = await stopNow(page);
+    const late = await canvasRgb(page);
+    await page.click("#download");
+    let name;
+    await page.waitForFunction(() => true);
+    for (let tries = 0; !name && tries < 100; ++tries) {
+      await new Promise((done) => setTimeout(done, 100));
+      name = readdirSync(downloads).find((file) => file.endsWith(".demo"));
+    }
+    assert.match(name ?? "", /^gridcaster-\d{8}-\d{6}\.demo$/, "the downloaded file's name");
+    const demo = readFileSync(join(downloads, name), "utf8");
+    assert.equal(demo, await playedDemo(page), "the download is the page's recording");
+    assert.match(demo, /^\d+\s+\S+\s+W\s+-\s*$/m, "it holds the keys played after the tour");
+    const native = play(NATIVE_PLAYER, "downloaded", demo, [149, count - 1]);
+    assert.equal(differingPixels(early, stretchedView(native.dir, 149)), 0, "frame 149 differs from the canvas");
+    assert.equal(differingPixels(late, stretchedView(native.dir, count - 1)), 0,
+      `frame ${count - 1} differs from the canvas`);
+
+    // Opened from the page, the demo plays from the start, then the keys take over.
+    const [chooser] = await Promise.all([page.waitForFileChooser(), page.click("#open")]);
+    await Promise.all([page.waitForNavigation(), chooser.accept([join(downloads, name)])]);
+    assert.match(page.url(), /[?&]opened=gridcaster-/);
+    await waitForFrames(page, 150);
+    assert.equal(differingPixels(await canvasRgb(page), early), 0, "the opened demo's frame 149");
+    assert.equal(await noticeOf(page), "Stopped after 150 frames, as ?stop-after in the address asks.");
+    await page.evaluate((n) => Module._gridcaster_run_to(n), count + 30);
+    await waitForFrames(page, count);
+    await page.keyboard.down("KeyS");
+    await waitForFrames(page, count + 30);
+    await page.keyboard.up("KeyS");
+    const replayed = linesOf(await playedDemo(page)).filter((line) => !line.startsWith("#"));
+    assert.match(replayed.at(-1), /^\d+\s+\S+\s+S\s+-\s*$/, "the keys took over after the demo");
+    await page.close();
+    await cdp.detach();
+  });
+
+test("the recording stops growing at its limit, and the page says so", async () => {
+  const { page } = await open(`${url}index.html?demo=tour&recording-limit=600`);
+  await waitForFrames(page, 400);
+  const size = () => page.evaluate(() => FS.stat("/played.demo").size);
+  const full = await size();
+  assert.ok(full >= 600 && full < 700, `the recording's ${full} bytes`);
+  await waitForFrames(page, 460);
+  assert.equal(await size(), full, "no byte more");
+  assert.match(await page.$eval("#recording", (e) => e.textContent), /^The recording is full \(600 bytes\)/);
+  const kept = await playedDemo(page);
+  const frameCount = linesOf(kept).filter((line) => !line.startsWith("#")).reduce((n, line) => n + parseInt(line), 0);
+  assert.ok(frameCount > 0 && frameCount < 400, `the recording keeps the first ${frameCount} frames`);
+  play(NATIVE_PLAYER, "full", kept, [frameCount - 1]);
+  await page.close();
+});
+
+test("a player's page: labelled buttons, the keys, loading in bytes, every stop said, raylib's lines as information, " +
+  "a favicon", async () => {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1280, height: 720, deviceScaleFactor: 1 });
+  const messages = [];
+  const refused = [];
+  page.on("console", (message) => messages.push([message.type(), message.text()]));
+  page.on("response", (response) => response.status() >= 400 && refused.push(response.url()));
+  await page.evaluateOnNewDocument(() => {
+    window.notices = [];
+    document.addEventListener("DOMContentLoaded", () => {
+      const notice = document.getElementById("notice");
+      new MutationObserver(() => window.notices.push(notice.textContent)).observe(notice, { childList: true });
+    });
+  });
+  const cdp = await page.createCDPSession();
+  await cdp.send("Network.emulateNetworkConditions",
+    { offline: false, latency: 20, downloadThroughput: 400 * 1024, uploadThroughput: 400 * 1024 });
+  await page.goto(`${url}index.html?stop-after=0`);
+  await page.waitForFunction(() => /^Stopped/.test(document.getElementById("notice").textContent),
+    { timeout: WAIT_MS });
+  assert.equal(await noticeOf(page), "Stopped before the first frame, as ?stop-after=0 in the address asks.");
+  const loaded = (await page.evaluate(() => window.notices))
+    .map((text) => /^Loading the game: ([\d,]+)(?: of ([\d,]+))? bytes$/.exec(text)).filter(Boolean)
+    .map((match) => Number(match[1].replaceAll(",", "")));
+  assert.ok(loaded.length >= 3, `loading said its bytes ${loaded.length} times`);
+  assert.ok(loaded.at(-1) >= statSync(join(PAGE_DIR, "index.wasm")).size, `${loaded.at(-1)} bytes loaded at last`);
+  assert.deepEqual(loaded, [...loaded].sort((a, b) => a - b), "the count only grows");
+
+  const controls = await page.$$eval("button", (all) => all.map((b) => b.getAttribute("aria-label")));
+  assert.ok(controls.every((label) => label && label.length > 3), `every button labelled: ${controls}`);
+  for (const label of ["Play again", "Download the game played so far as a demo file",
+    "Fill the screen with the game (F)", "Open a demo file and play it here"]) {
+    assert.ok(controls.includes(label), `a button "${label}"`);
+  }
+  const keys = await page.$eval("#keys", (e) => e.textContent);
+  for (const key of ["W / S", "A / D", "left Alt + A / D", "Space", "right Alt", "F", "Escape"]) {
+    assert.ok(keys.includes(key), `the keys name ${key}`);
+  }
+  assert.deepEqual(refused, [], "requests answered with an error (a favicon among them)");
+  assert.ok(await page.$('link[rel="icon"]'), "a favicon");
+  const info = messages.filter(([type]) => type === "info").map(([, text]) => text);
+  assert.ok(info.some((text) => text.startsWith("TEXTURE: ")) && info.length > 20, "raylib's lines as information");
+  assert.deepEqual(messages.filter(([type, text]) => type === "warning" && !text.startsWith("GL: ")), [],
+    "warnings apart from raylib's own about the browser's GL");
+  assert.equal(messages.filter(([type]) => type === "log").length, START_LINES, "the game's own lines stay");
+  await page.close();
+});
