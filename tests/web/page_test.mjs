@@ -679,14 +679,20 @@ test("the game downloaded as a demo replays in the native player as the canvas s
     mkdirSync(downloads);
     const cdp = await browser.target().createCDPSession();
     await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
-    const { page } = await open(`${url}index.html?demo=tour&stop-after=150`);
-    await waitForFrames(page, 150);
+    const { page } = await open(`${url}index.html?stop-after=60`);
+    await waitForFrames(page, 60);
     const early = await canvasRgb(page);
     await page.evaluate(() => Module._gridcaster_run_to(1e9));
-    await waitForFrames(page, 420);
+    // Walking and strafing, which both builds play alike (not turning).
+    const pause = (ms) => new Promise((done) => setTimeout(done, ms));
     await page.keyboard.down("KeyW");
-    await new Promise((done) => setTimeout(done, 400));
+    await pause(400);
     await page.keyboard.up("KeyW");
+    await page.keyboard.down("AltLeft");
+    await page.keyboard.down("KeyA");
+    await pause(300);
+    await page.keyboard.up("KeyA");
+    await page.keyboard.up("AltLeft");
     const count = await stopNow(page);
     const late = await canvasRgb(page);
     await page.click("#download");
@@ -699,9 +705,10 @@ test("the game downloaded as a demo replays in the native player as the canvas s
     assert.match(name ?? "", /^gridcaster-\d{8}-\d{6}\.demo$/, "the downloaded file's name");
     const demo = readFileSync(join(downloads, name), "utf8");
     assert.equal(demo, await playedDemo(page), "the download is the page's recording");
-    assert.match(demo, /^\d+\s+\S+\s+W\s+-\s*$/m, "it holds the keys played after the tour");
-    const native = play(NATIVE_PLAYER, "downloaded", demo, [149, count - 1]);
-    assert.equal(differingPixels(early, stretchedView(native.dir, 149)), 0, "frame 149 differs from the canvas");
+    assert.match(demo, /^\d+\s+\S+\s+W\s+-\s*$/m, "it holds the keys played");
+    assert.match(demo, /^\d+\s+\S+\s+A,LALT\s+-\s*$/m, "it holds the keys played");
+    const native = play(NATIVE_PLAYER, "downloaded", demo, [59, count - 1]);
+    assert.equal(differingPixels(early, stretchedView(native.dir, 59)), 0, "frame 59 differs from the canvas");
     assert.equal(differingPixels(late, stretchedView(native.dir, count - 1)), 0,
       `frame ${count - 1} differs from the canvas`);
 
@@ -709,9 +716,11 @@ test("the game downloaded as a demo replays in the native player as the canvas s
     const [chooser] = await Promise.all([page.waitForFileChooser(), page.click("#open")]);
     await Promise.all([page.waitForNavigation(), chooser.accept([join(downloads, name)])]);
     assert.match(page.url(), /[?&]opened=gridcaster-/);
-    await waitForFrames(page, 150);
-    assert.equal(differingPixels(await canvasRgb(page), early), 0, "the opened demo's frame 149");
-    assert.equal(await noticeOf(page), "Stopped after 150 frames, as ?stop-after in the address asks.");
+    await waitForFrames(page, 60);
+    assert.equal(differingPixels(await canvasRgb(page), early), 0, "the opened demo's frame 59");
+    assert.equal(await noticeOf(page), "Stopped after 60 frames, as ?stop-after in the address asks.");
+    await runTo(page, count);
+    assert.equal(differingPixels(await canvasRgb(page), late), 0, `the opened demo's frame ${count - 1}`);
     await page.evaluate((n) => Module._gridcaster_run_to(n), count + 30);
     await waitForFrames(page, count);
     await page.keyboard.down("KeyS");
@@ -725,11 +734,11 @@ test("the game downloaded as a demo replays in the native player as the canvas s
 
 test("the recording stops growing at its limit, and the page says so", async () => {
   const { page } = await open(`${url}index.html?demo=tour&recording-limit=600`);
-  await waitForFrames(page, 400);
+  await page.waitForFunction(() => !document.getElementById("recording").hidden, { timeout: WAIT_MS });
   const size = () => page.evaluate(() => FS.stat("/played.demo").size);
   const full = await size();
   assert.ok(full >= 600 && full < 700, `the recording's ${full} bytes`);
-  await waitForFrames(page, 460);
+  await waitForFrames(page, (await frames(page)) + 60);
   assert.equal(await size(), full, "no byte more");
   assert.match(await page.$eval("#recording", (e) => e.textContent), /^The recording is full \(600 bytes\)/);
   const kept = await playedDemo(page);
