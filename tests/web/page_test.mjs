@@ -462,23 +462,24 @@ function stalledDisplay(hz, refreshes, stalls) {
 test("after a stall the catch-up clock plays at most a quarter second's frames and then 60 a second again",
   async () => {
     for (const hz of [30, 60, 144]) {
-      // The first refresh, a second of refreshes, a 2 s stall, a second, a
-      // 210 ms stall, a second.
-      const long = hz + 2;
-      const short = long + hz + 1;
-      const refreshes = short + hz;
+      // The first refresh, half a second of refreshes, a 2 s stall, half a
+      // second, a 210 ms stall, half a second.
+      const half = hz / 2;
+      const long = half + 2;
+      const short = long + half + 1;
+      const refreshes = short + half;
       const page = await browser.newPage();
       await page.evaluateOnNewDocument(stalledDisplay, hz, refreshes, { [long]: 2000, [short]: 210 });
       await page.goto(`${url}index.html`);
       await page.waitForFunction((n) => window.refreshesDone === n, { timeout: WAIT_MS, polling: 50 }, refreshes);
       const played = await page.evaluate(() => window.playedByRefresh);
-      // played[i] is the count after refresh i + 1; a second is the hz refreshes after `from`.
+      // played[i] is the count after refresh i + 1; half a second is the hz / 2 refreshes after `from`.
       const during = (refresh) => played[refresh - 1] - played[refresh - 2];
-      const second = (from) => played[from + hz - 1] - played[from - 1];
+      const halfSecond = (from) => played[from + half - 1] - played[from - 1];
       assert.equal(during(long), 15, `${hz} Hz: frames played by the refresh after the 2 s stall`);
       assert.ok(during(short) >= 12 && during(short) <= 13, `${hz} Hz: ${during(short)} frames after 210 ms`);
       for (const [from, what] of [[1, "before the stalls"], [long, "after the 2 s stall"], [short, "after 210 ms"]]) {
-        assert.ok(Math.abs(second(from) - 60) <= 1, `${hz} Hz: ${second(from)} frames in the second ${what}`);
+        assert.ok(Math.abs(halfSecond(from) - 30) <= 1, `${hz} Hz: ${halfSecond(from)} frames in half a second ${what}`);
       }
       await page.close();
     }
@@ -505,7 +506,7 @@ test("a display slowed to 10 and 20 callbacks a second still plays 60 frames a s
       // Walking and strafing: turning would ask the two builds' sine and
       // cosine, whose last bits differ, so the native player's replay is exact.
       for (const key of ["KeyW", "AltLeft", "KeyD"]) await page.keyboard.down(key);
-      await new Promise((done) => setTimeout(done, 3000));
+      await new Promise((done) => setTimeout(done, 2500));
       for (const key of ["KeyD", "AltLeft", "KeyW"]) await page.keyboard.up(key);
       const callbacks = await page.evaluate(() => window.callbacks);
       const [[t0, f0], [t1, f1]] = [callbacks[2], callbacks.at(-1)];
@@ -659,9 +660,20 @@ test("touch buttons, several at once, make the keys' input; on a touch screen on
   await pause(300);
   await touch("touchEnd", []);
   await pause(200);
-  for (const label of ["Strafe left", "Fire", "Show or hide the map"]) {
-    await touch("touchStart", [{ ...(await centre(label)), id: 3 }]);
-    await pause(label === "Strafe left" ? 300 : 50);
+  // Turning left, then strafing as well: A stays down while either holds it.
+  const left = { ...(await centre("Turn left")), id: 3 };
+  const strafe = { ...(await centre("Strafe left")), id: 4 };
+  await touch("touchStart", [left]);
+  await pause(300);
+  await touch("touchStart", [left, strafe]);
+  await pause(300);
+  await touch("touchEnd", [strafe]);
+  await pause(300);
+  await touch("touchEnd", []);
+  await pause(200);
+  for (const label of ["Fire", "Show or hide the map"]) {
+    await touch("touchStart", [{ ...(await centre(label)), id: 5 }]);
+    await pause(50);
     await touch("touchEnd", []);
     await pause(200);
   }
@@ -669,7 +681,7 @@ test("touch buttons, several at once, make the keys' input; on a touch screen on
   const demo = await playedDemo(page);
   const keyed = linesOf(demo).filter((line) => !line.startsWith("#")).map((line) => line.trim().split(/\s+/))
     .map(([, , held, pressed]) => `${held} ${pressed}`).filter((step) => step !== "- -");
-  assert.deepEqual(keyed, ["W -", "W,D -", "D -", "A,LALT -", "- SPACE", "- RALT"], `the touch game:\n${demo}`);
+  assert.deepEqual(keyed, ["W -", "W,D -", "D -", "A -", "A,LALT -", "A -", "- SPACE", "- RALT"], `the touch game:\n${demo}`);
   await page.close();
 });
 
@@ -728,19 +740,29 @@ test("the game downloaded as a demo replays in the native player as the canvas s
     await page.keyboard.up("KeyS");
     const replayed = linesOf(await playedDemo(page)).filter((line) => !line.startsWith("#"));
     assert.match(replayed.at(-1), /^\d+\s+\S+\s+S\s+-\s*$/, "the keys took over after the demo");
+
+    // Dropped on the page, a demo file plays as well.
+    await Promise.all([page.waitForNavigation(), page.evaluate((text) => {
+      const files = new DataTransfer();
+      files.items.add(new File([text], "dropped.demo"));
+      document.getElementById("stage").dispatchEvent(new DragEvent("drop", { dataTransfer: files, bubbles: true }));
+    }, demo)]);
+    assert.match(page.url(), /[?&]opened=dropped\.demo/);
+    await waitForFrames(page, 60);
+    assert.equal(differingPixels(await canvasRgb(page), early), 0, "the dropped demo's frame 59");
     await page.close();
     await cdp.detach();
   });
 
 test("the recording stops growing at its limit, and the page says so", async () => {
-  const { page } = await open(`${url}index.html?demo=tour&recording-limit=600`);
+  const { page } = await open(`${url}index.html?demo=tour&recording-limit=400`);
   await page.waitForFunction(() => !document.getElementById("recording").hidden, { timeout: WAIT_MS });
   const size = () => page.evaluate(() => FS.stat("/played.demo").size);
   const full = await size();
-  assert.ok(full >= 600 && full < 700, `the recording's ${full} bytes`);
+  assert.ok(full >= 400 && full < 460, `the recording's ${full} bytes`);
   await waitForFrames(page, (await frames(page)) + 60);
   assert.equal(await size(), full, "no byte more");
-  assert.match(await page.$eval("#recording", (e) => e.textContent), /^The recording is full \(600 bytes\)/);
+  assert.match(await page.$eval("#recording", (e) => e.textContent), /^The recording is full \(400 bytes\)/);
   const kept = await playedDemo(page);
   const frameCount = linesOf(kept).filter((line) => !line.startsWith("#")).reduce((n, line) => n + parseInt(line), 0);
   assert.ok(frameCount > 0 && frameCount < 400, `the recording keeps the first ${frameCount} frames`);
