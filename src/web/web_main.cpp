@@ -45,7 +45,7 @@ constexpr uint64_t NEVER = std::numeric_limits<uint64_t>::max();
 // In the page's file system, which lives in its memory.
 constexpr const char *PLAYED_DEMO = "/played.demo";
 // The recording stops growing once it holds this many bytes (hours of play:
-// a step is a line of about 20 bytes, and a step lasts while the keys stay),
+// a step is a line of about 30 bytes, and a step lasts while the keys stay),
 // so a page left open cannot fill the browser's memory.
 constexpr uint64_t RECORDING_LIMIT = 1 << 20;
 

@@ -583,6 +583,13 @@ test("on every screen the whole view shows at its sharp size, with no sideways s
         assert.deepEqual(box, layout.view, `${name}: the view moved while loading`);
       }
     }
+    // A window resized while the game runs resizes the view.
+    await page.setViewport({ width: 1920, height: 1080, deviceScaleFactor: 2 });
+    await page.waitForFunction(() => document.getElementById("canvas").getBoundingClientRect().width === 1920,
+      { timeout: WAIT_MS });
+    await page.setViewport({ width: 1280, height: 720, deviceScaleFactor: 2 });
+    await page.waitForFunction(() => document.getElementById("canvas").getBoundingClientRect().width === 1200,
+      { timeout: WAIT_MS });
     // At ratio 2 the 3 x view covers whole device pixels: the demo player's view tripled.
     const shot = join(work, "ratio_2.png");
     await (await page.$("canvas")).screenshot({ path: shot });
@@ -606,6 +613,8 @@ test("F and the button fill the screen; Escape leaves fullscreen first, then end
     await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: WAIT_MS });
     assert.equal(await fullscreen(), "stage", "the view and its buttons fill the screen");
     assert.deepEqual((await pageLayout(page)).view.slice(2), [1600, 900], "at the sharp size");
+    assert.deepEqual(await page.evaluate(() => [Module.canvas.width, Module.canvas.height]), [WIDTH, HEIGHT],
+      "the picture drawn is the same");
     await page.keyboard.press("Escape");
     await page.waitForFunction(() => document.fullscreenElement === null, { timeout: WAIT_MS });
     const playing = await frames(page);
