@@ -506,7 +506,7 @@ test("a display slowed to 10 and 20 callbacks a second still plays 60 frames a s
       // Walking and strafing: turning would ask the two builds' sine and
       // cosine, whose last bits differ, so the native player's replay is exact.
       for (const key of ["KeyW", "AltLeft", "KeyD"]) await page.keyboard.down(key);
-      await new Promise((done) => setTimeout(done, 2500));
+      await new Promise((done) => setTimeout(done, 2000));
       for (const key of ["KeyD", "AltLeft", "KeyW"]) await page.keyboard.up(key);
       const callbacks = await page.evaluate(() => window.callbacks);
       const [[t0, f0], [t1, f1]] = [callbacks[2], callbacks.at(-1)];
