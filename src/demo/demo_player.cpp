@@ -6,6 +6,7 @@
 // draw lists, the trace and timings are written when the command line asks
 // for them (demo_options.h). No window is opened: raylib only reads the
 // missing image and writes PNG files.
+#include "core/assets.h"
 #include "core/diagnostics.h"
 #include "core/records.h"
 #include "demo/demo_options.h"
@@ -240,7 +241,8 @@ void play_demo_frame(Run &run, const gc::DemoStep &step, uint32_t k, uint64_t fr
 
 int play(const gc::DemoOptions &options, const gc::Demo &demo, Output &output, gc::StreamedFile *trace) {
     Run run{options, output, trace, {}, {}, {}, {}, {}};
-    gc::start_game(run.game);
+    const gc::AssetFolders folders = gc::program_asset_folders(GetApplicationDirectory());
+    gc::start_game(run.game, {[&folders] { return gc::load_missing_image_only(folders); }, {}});
     Progress &progress = *output.progress;
     progress.total = demo.frame_count;
     progress.start = progress.drawn = Clock::now();

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <strings.h>
 
 namespace {
 
@@ -36,7 +37,8 @@ constexpr const char *HELP_BEFORE_KEYS =
     "usage: gridcaster [--help | --version]\n"
     "\n"
     "Plays the game in a 1600 x 900 window. Before the window opens it prints a random room\n"
-    "layout on standard output. Run it from the directory that holds assets/.\n"
+    "layout on standard output. It finds assets/missing.png in the working directory, else in\n"
+    "../share/gridcaster from its own folder, else beside itself.\n"
     "\n"
     "  --help     print this help and exit\n"
     "  --version  print the version and exit\n"
@@ -98,9 +100,14 @@ void guard_standard_streams() {
     gc::reserve_standard_descriptors(O_WRONLY);
 }
 
+// The X display is the cause only on the x11 driver: a driver the player
+// chose fails for reasons of its own.
 void say_no_display() {
+    const char *driver = std::getenv("SDL_VIDEODRIVER");
     const char *display = std::getenv("DISPLAY");
-    if (display == nullptr || display[0] == '\0') {
+    if (driver != nullptr && strcasecmp(driver, "x11") != 0) {
+        gc::say_error("cannot open the window on SDL's video driver '%s', which SDL_VIDEODRIVER names", driver);
+    } else if (display == nullptr || display[0] == '\0') {
         gc::say_error("cannot open the window: DISPLAY is not set, so there is no X display to open it on");
     } else {
         gc::say_error("cannot open the window on the X display DISPLAY names, '%s': is an X server there?", display);
@@ -135,7 +142,8 @@ int main(int argc, char **argv) {
     setenv("SDL_VIDEODRIVER", "x11", 0);
     gc::Game game;
     gc::WindowView view{};
-    const gc::StartOutcome outcome = gc::start_window_program(game, view, {60, say_no_display});
+    const gc::StartOutcome outcome = gc::start_window_program(
+        game, view, {60, say_no_display, gc::log_to_stderr, gc::program_asset_folders(GetApplicationDirectory())});
     if (outcome == gc::NO_WINDOW) {
         return EXIT_NO_WINDOW;
     }
