@@ -240,5 +240,52 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// Floors of few colours are shaded through their palette. Two 64 x 64
+// textures, the odd cells' in blocks of `odd_colours` colours and the even
+// cells' of `even_colours` more (the first shared with the odd texture, so
+// both number it alike), up to and past the palette's size.
+Image few_colour_texture(int colours, int first) {
+    Image image = render_scenes::make_solid(64, 64, Colour{0, 0, 0, 0});
+    auto *texels = static_cast<Colour *>(image.data);
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            const int i = first + ((x / 4) + 3 * (y / 8)) % colours;
+            texels[y * 64 + x] = Colour{static_cast<uint8_t>(15 * i), static_cast<uint8_t>(250 - 13 * i),
+                                        static_cast<uint8_t>(40 + 7 * i), static_cast<uint8_t>(255 - 11 * i)};
+        }
+    }
+    return image;
+}
+
+struct FewColours {
+    int odd_colours;
+    int even_colours;
+};
+
+class FewColourFloorsAgainstReference : public testing::TestWithParam<std::tuple<Pose, FewColours>> {};
+
+TEST_P(FewColourFloorsAgainstReference, IsBitIdentical) {
+    const auto &[pose, colours] = GetParam();
+    const Image odd = few_colour_texture(colours.odd_colours, 0);
+    const Image even = few_colour_texture(colours.even_colours, colours.odd_colours - 1);
+    const reference::WorldTextures floor_lookup = [&](int32_t index) { return index == 1 ? &even : &odd; };
+    const reference::WorldTextures ceiling_lookup = [&](int32_t) { return &odd; };
+
+    std::vector<Colour> expected(VIEW_PIXELS, Colour{1, 2, 3, 4});
+    reference::raycast_floors(pose.player, floor_lookup, ceiling_lookup, expected.data());
+    for (Instructions path : available_instructions()) {
+        std::vector<Colour> actual(VIEW_PIXELS, Colour{1, 2, 3, 4});
+        raycast_floors(pose.player, FloorTextures{{&odd, &even}, &odd}, actual.data(), nullptr, path);
+        EXPECT_TRUE(same_pixels(expected, actual)) << pose.name << ", " << colours.odd_colours << " and "
+                                                   << colours.even_colours << " colours on " << instructions_name(path);
+    }
+    UnloadImage(odd);
+    UnloadImage(even);
+}
+
+INSTANTIATE_TEST_SUITE_P(Palettes, FewColourFloorsAgainstReference,
+                         testing::Combine(testing::Values(poses()[0], poses()[1], poses()[7]),
+                                          testing::Values(FewColours{2, 3}, FewColours{9, 8}, FewColours{9, 9})));
+
 } // namespace
 } // namespace gc

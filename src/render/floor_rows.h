@@ -24,6 +24,23 @@ struct FastFloor {
 // bits, set top bit for the odd cells' texture.
 inline Colour texel_of(const FastFloor &fast, uint32_t at) { return fast.texels[(at >> 31) ^ 1][at & 0x7fffffffU]; }
 
+// A fast floor whose textures hold few colours (the game's missing image
+// has two) is shaded through their palette: a row fogs each colour once, and
+// a texel's shade is its colour's. The palette is found once a frame.
+inline constexpr int PALETTE_COLOURS = 16;
+inline constexpr int64_t PALETTE_TEXELS = 4096;
+
+struct FloorPalette {
+    uint32_t colours[PALETTE_COLOURS]; // a Colour's bytes
+    int count;
+    const uint8_t *numbers[2]; // each texel's colour, by texture as FastFloor::texels
+    uint8_t storage[2][PALETTE_TEXELS];
+};
+
+// Whether both textures, `texel_count` texels each, hold at most
+// PALETTE_COLOURS colours between them (then `palette` numbers them).
+bool find_floor_palette(const FastFloor &fast, int64_t texel_count, FloorPalette &palette);
+
 // The codes of one axis of a floor row. An axis the camera plane is square
 // to has one code for the whole row, which is kept once rather than stored
 // 800 times.

@@ -184,6 +184,22 @@ double texels_per_pixel(const FastFloor &fast, Vec2 floor_step) {
            std::fabs(floor_step.y) * std::ldexp(1.0, fast.height_log2);
 }
 
+// A row's shades of the palette's colours, when the textures have one.
+struct RowShades {
+    const uint8_t *numbers[2];
+    Colour shades[PALETTE_COLOURS];
+};
+
+void fog_palette(const FloorPalette &palette, const FogTable &fog, RowShades &row) {
+    row.numbers[0] = palette.numbers[0];
+    row.numbers[1] = palette.numbers[1];
+    for (int i = 0; i < palette.count; ++i) {
+        Colour colour;
+        std::memcpy(&colour, palette.colours + i, sizeof colour);
+        row.shades[i] = fogged(fog, colour);
+    }
+}
+
 // A line of pixels with room for the last run's two whole blocks.
 constexpr int RUN_BLOCK = 8;
 constexpr int LINE_LENGTH = VIEW_WIDTH + 2 * RUN_BLOCK;
@@ -203,6 +219,13 @@ void shade_pixels(const FastFloor &fast, const FogTable &fog, const uint32_t *at
             last_shade = fogged(fog, texel);
         }
         line[x] = last_shade;
+    }
+}
+
+// The same through the palette: one lookup a pixel, and no branch.
+void shade_pixels(const RowShades &shades, const uint32_t *at, int32_t from, int32_t end, Colour *line) {
+    for (int32_t x = from; x < end; ++x) {
+        line[x] = shades.shades[shades.numbers[(at[x] >> 31) ^ 1][at[x] & 0x7fffffffU]];
     }
 }
 
@@ -240,7 +263,9 @@ void texel_indices(const FastFloor &fast, const RowCodes &codes_x, const RowCode
 // pixels showing one texel is shaded once and stored in whole blocks (the
 // part past its end overwritten by the next run, or falling into the line's
 // spare room), without a code, an index or a comparison per pixel.
-void shade_changes(const FastFloor &fast, const FogTable &fog, Vec2 floor_pos, Vec2 floor_step, int32_t from,
+// `shade_of(texture, index)` answers the shade of a texel.
+template <class ShadeOf>
+void shade_changes(const FastFloor &fast, const ShadeOf &shade_of, Vec2 floor_pos, Vec2 floor_step, int32_t from,
                    int32_t end, Colour *line) {
     CodeChanges changes_x;
     CodeChanges changes_y;
@@ -260,8 +285,7 @@ void shade_changes(const FastFloor &fast, const FogTable &fog, Vec2 floor_pos, V
         ix += changes_x.at[ix + 1] == next ? 1 : 0;
         iy += changes_y.at[iy + 1] == next ? 1 : 0;
         const uint32_t odd = ((cx >> fast.width_log2) | (cy >> fast.height_log2)) & 1;
-        const Colour texel = fast.texels[odd ^ 1][((cy & mask_y) << fast.width_log2) | (cx & mask_x)];
-        const Colour shade = fogged(fog, texel);
+        const Colour shade = shade_of(odd ^ 1, ((cy & mask_y) << fast.width_log2) | (cx & mask_x));
         uint32_t bits;
         std::memcpy(&bits, &shade, sizeof bits);
         const U32x4 four = {bits, bits, bits, bits};
@@ -283,12 +307,23 @@ void shade_changes(const FastFloor &fast, const FogTable &fog, Vec2 floor_pos, V
 // row): answers where the ceiling's copy is, or null when the ceiling needs
 // the row's codes to sample its own texture.
 const Colour *shade_fast_floor(const FloorRow &row, const OpenRuns &runs, const FastFloor &fast, const FogTable &fog,
-                               Vec2 floor_pos, Vec2 floor_step, Instructions shading, Colour *line) {
+                               const RowShades *shades, Vec2 floor_pos, Vec2 floor_step, Instructions shading,
+                               Colour *line) {
     const int32_t from = runs.start[0] & ~3;
     const int32_t end = (runs.end[runs.count - 1] + 3) & ~3;
     if (shading == Instructions::BASELINE || shading == Instructions::AVX2) {
         if (texels_per_pixel(fast, floor_step) < RUN_THRESHOLD) {
-            shade_changes(fast, fog, floor_pos, floor_step, from, end, line);
+            if (shades != nullptr) {
+                shade_changes(
+                    fast,
+                    [shades](uint32_t texture, uint32_t at) { return shades->shades[shades->numbers[texture][at]]; },
+                    floor_pos, floor_step, from, end, line);
+            } else {
+                shade_changes(
+                    fast,
+                    [&fast, &fog](uint32_t texture, uint32_t at) { return fogged(fog, fast.texels[texture][at]); },
+                    floor_pos, floor_step, from, end, line);
+            }
             copy_runs(row.floor, line, runs);
             return line;
         }
@@ -308,7 +343,11 @@ const Colour *shade_fast_floor(const FloorRow &row, const OpenRuns &runs, const 
     uint32_t at[VIEW_WIDTH];
     texel_indices(fast, codes_x, codes_y, from, end, at);
     for (int i = 0; i < runs.count; ++i) {
-        shade_pixels(fast, fog, at, runs.start[i], runs.end[i], line);
+        if (shades != nullptr) {
+            shade_pixels(*shades, at, runs.start[i], runs.end[i], line);
+        } else {
+            shade_pixels(fast, fog, at, runs.start[i], runs.end[i], line);
+        }
     }
     copy_runs(row.floor, line, runs);
     return line;
@@ -333,7 +372,8 @@ void shade_own_ceiling(const FloorRow &row, const OpenRuns &runs, const FastFloo
 }
 
 void sample_fast_floor_row(const FloorRow &row, const OpenRuns &runs, const FastFloor &fast, const TextureView &ceiling,
-                           const FogTable &fog, Vec2 floor_pos, Vec2 floor_step, Instructions shading) {
+                           const FogTable &fog, const RowShades *shades, Vec2 floor_pos, Vec2 floor_step,
+                           Instructions shading) {
     // Rows are composed in a line that stays in the first-level cache and
     // then copied out: single pixel stores into the frame, which does not fit
     // the cache, cost more than the rest of the work.
@@ -342,7 +382,7 @@ void sample_fast_floor_row(const FloorRow &row, const OpenRuns &runs, const Fast
     if (row.floor_white) {
         fill_runs(row.floor, runs, OPAQUE_WHITE);
     } else {
-        floor_shades = shade_fast_floor(row, runs, fast, fog, floor_pos, floor_step, shading, line);
+        floor_shades = shade_fast_floor(row, runs, fast, fog, shades, floor_pos, floor_step, shading, line);
     }
     if (row.ceiling_white) {
         fill_runs(row.ceiling, runs, OPAQUE_WHITE);
@@ -403,6 +443,12 @@ void raycast_floors(const Camera &camera, const FloorTextures &textures, Colour 
     find_open_rows(walls, open);
     OpenRuns runs;
     FogTable fog;
+    // AVX-512 fogs its gathered texels by permutes, which the palette does
+    // not beat.
+    FloorPalette palette;
+    const bool palette_usable =
+        fast_usable && shading != Instructions::AVX512 && find_floor_palette(fast, texel_count(floors[0]), palette);
+    RowShades shades;
     for (int y = HORIZON; y < VIEW_HEIGHT; ++y) {
         find_open_runs(open, y, runs);
         if (runs.count == 0) {
@@ -432,7 +478,11 @@ void raycast_floors(const Camera &camera, const FloorTextures &textures, Colour 
         if (!row_within_limit(floor_pos.x, floor_step.x) || !row_within_limit(floor_pos.y, floor_step.y)) {
             sample_floor_row<true>(row, open, floors, ceiling, fog, floor_pos, floor_step);
         } else if (fast_usable) {
-            sample_fast_floor_row(row, runs, fast, ceiling, fog, floor_pos, floor_step, shading);
+            if (palette_usable) {
+                fog_palette(palette, fog, shades);
+            }
+            sample_fast_floor_row(row, runs, fast, ceiling, fog, palette_usable ? &shades : nullptr, floor_pos,
+                                  floor_step, shading);
         } else {
             sample_floor_row<false>(row, open, floors, ceiling, fog, floor_pos, floor_step);
         }
