@@ -240,6 +240,65 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// The floor pass on every path against the reference, with floors `odd`
+// and `even` and the ceiling `ceiling`.
+void expect_floors_as_reference(const Pose &pose, const Image &odd, const Image &even, const Image &ceiling,
+                                const std::string &textures) {
+    const reference::WorldTextures floor_lookup = [&](int32_t index) { return index == 1 ? &even : &odd; };
+    const reference::WorldTextures ceiling_lookup = [&](int32_t) { return &ceiling; };
+    std::vector<Colour> expected(VIEW_PIXELS, Colour{1, 2, 3, 4});
+    reference::raycast_floors(pose.player, floor_lookup, ceiling_lookup, expected.data());
+    for (Instructions path : available_instructions()) {
+        std::vector<Colour> actual(VIEW_PIXELS, Colour{1, 2, 3, 4});
+        raycast_floors(pose.player, FloorTextures{{&odd, &even}, &ceiling}, actual.data(), nullptr, path);
+        EXPECT_TRUE(same_pixels(expected, actual))
+            << pose.name << ", " << textures << " on " << instructions_name(path);
+    }
+}
+
+// A floor and ceiling of one image of equal blocks are shaded from a texture
+// of one texel a block: blocks of many shapes, of few colours (through the
+// palette too) and of many, and blocks too small to shrink the texture
+// enough.
+struct Blocks {
+    int width;
+    int height;
+    int block_width;
+    int block_height;
+    int colours;
+};
+
+Image block_texture(const Blocks &blocks) {
+    Image image = render_scenes::make_solid(blocks.width, blocks.height, Colour{0, 0, 0, 0});
+    auto *texels = static_cast<Colour *>(image.data);
+    const int across = blocks.width / blocks.block_width;
+    for (int y = 0; y < blocks.height; ++y) {
+        for (int x = 0; x < blocks.width; ++x) {
+            const int i = (x / blocks.block_width + across * (y / blocks.block_height)) % blocks.colours;
+            texels[y * blocks.width + x] = Colour{static_cast<uint8_t>(37 * i), static_cast<uint8_t>(250 - 3 * i),
+                                                  static_cast<uint8_t>(11 * i * i), static_cast<uint8_t>(255 - 5 * i)};
+        }
+    }
+    return image;
+}
+
+class BlockFloorsAgainstReference : public testing::TestWithParam<std::tuple<Pose, Blocks>> {};
+
+TEST_P(BlockFloorsAgainstReference, IsBitIdentical) {
+    const auto &[pose, blocks] = GetParam();
+    const Image image = block_texture(blocks);
+    expect_floors_as_reference(pose, image, image, image,
+                               std::to_string(blocks.width) + " x " + std::to_string(blocks.height) + " in blocks of " +
+                                   std::to_string(blocks.block_width) + " x " + std::to_string(blocks.block_height));
+    UnloadImage(image);
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, BlockFloorsAgainstReference,
+                         testing::Combine(testing::Values(poses()[0], poses()[1], poses()[7]),
+                                          testing::Values(Blocks{64, 64, 8, 8, 2}, Blocks{64, 64, 4, 4, 256},
+                                                          Blocks{16, 8, 2, 4, 5}, Blocks{8, 32, 8, 1, 3},
+                                                          Blocks{4, 4, 4, 4, 1}, Blocks{64, 64, 1, 2, 300})));
+
 // Floors of few colours are shaded through their palette. Two 64 x 64
 // textures, the odd cells' in blocks of `odd_colours` colours and the even
 // cells' of `even_colours` more (the first shared with the odd texture, so
@@ -268,17 +327,9 @@ TEST_P(FewColourFloorsAgainstReference, IsBitIdentical) {
     const auto &[pose, colours] = GetParam();
     const Image odd = few_colour_texture(colours.odd_colours, 0);
     const Image even = few_colour_texture(colours.even_colours, colours.odd_colours - 1);
-    const reference::WorldTextures floor_lookup = [&](int32_t index) { return index == 1 ? &even : &odd; };
-    const reference::WorldTextures ceiling_lookup = [&](int32_t) { return &odd; };
-
-    std::vector<Colour> expected(VIEW_PIXELS, Colour{1, 2, 3, 4});
-    reference::raycast_floors(pose.player, floor_lookup, ceiling_lookup, expected.data());
-    for (Instructions path : available_instructions()) {
-        std::vector<Colour> actual(VIEW_PIXELS, Colour{1, 2, 3, 4});
-        raycast_floors(pose.player, FloorTextures{{&odd, &even}, &odd}, actual.data(), nullptr, path);
-        EXPECT_TRUE(same_pixels(expected, actual)) << pose.name << ", " << colours.odd_colours << " and "
-                                                   << colours.even_colours << " colours on " << instructions_name(path);
-    }
+    expect_floors_as_reference(pose, odd, even, odd,
+                               std::to_string(colours.odd_colours) + " and " + std::to_string(colours.even_colours) +
+                                   " colours");
     UnloadImage(odd);
     UnloadImage(even);
 }

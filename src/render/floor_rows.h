@@ -24,6 +24,24 @@ struct FastFloor {
 // bits, set top bit for the odd cells' texture.
 inline Colour texel_of(const FastFloor &fast, uint32_t at) { return fast.texels[(at >> 31) ^ 1][at & 0x7fffffffU]; }
 
+// A fast floor of one texture everywhere (the ceiling's too) made of equal
+// blocks of 2^bx x 2^by texels (the game's missing image has 8 x 8) is
+// shaded from a texture of one texel a block: the code of a point for a
+// texture 2^(s - b) long is the code for 2^s shifted down by b (the parity
+// included), so the smaller texture answers every point alike, and its rows
+// change texel less often.
+inline constexpr int BLOCK_TEXELS = 1024;
+
+struct FloorBlocks {
+    Colour texels[BLOCK_TEXELS];
+    FastFloor fast;
+    TextureView ceiling;
+};
+
+// Whether the fast floor `fast` shrinks by its blocks (then `blocks` holds
+// the smaller texture, as a floor and as the ceiling).
+bool find_floor_blocks(const FastFloor &fast, FloorBlocks &blocks);
+
 // A fast floor whose textures hold few colours (the game's missing image
 // has two) is shaded through their palette: a row fogs each colour once, and
 // a texel's shade is its colour's. The palette is found once a frame.

@@ -443,11 +443,16 @@ void raycast_floors(const Camera &camera, const FloorTextures &textures, Colour 
     find_open_rows(walls, open);
     OpenRuns runs;
     FogTable fog;
+    FloorBlocks blocks;
+    const bool shrunk = fast_usable && find_floor_blocks(fast, blocks);
+    const FastFloor &shaded = shrunk ? blocks.fast : fast;
+    const TextureView &shaded_ceiling = shrunk ? blocks.ceiling : ceiling;
     // AVX-512 fogs its gathered texels by permutes, which the palette does
     // not beat.
     FloorPalette palette;
     const bool palette_usable =
-        fast_usable && shading != Instructions::AVX512 && find_floor_palette(fast, texel_count(floors[0]), palette);
+        fast_usable && shading != Instructions::AVX512 &&
+        find_floor_palette(shaded, int64_t{1} << (shaded.width_log2 + shaded.height_log2), palette);
     RowShades shades;
     for (int y = HORIZON; y < VIEW_HEIGHT; ++y) {
         find_open_runs(open, y, runs);
@@ -481,7 +486,7 @@ void raycast_floors(const Camera &camera, const FloorTextures &textures, Colour 
             if (palette_usable) {
                 fog_palette(palette, fog, shades);
             }
-            sample_fast_floor_row(row, runs, fast, ceiling, fog, palette_usable ? &shades : nullptr, floor_pos,
+            sample_fast_floor_row(row, runs, shaded, shaded_ceiling, fog, palette_usable ? &shades : nullptr, floor_pos,
                                   floor_step, shading);
         } else {
             sample_floor_row<false>(row, open, floors, ceiling, fog, floor_pos, floor_step);
