@@ -59,6 +59,15 @@ struct FloorPalette {
 // PALETTE_COLOURS colours between them (then `palette` numbers them).
 bool find_floor_palette(const FastFloor &fast, int64_t texel_count, FloorPalette &palette);
 
+// A row's shades of the palette's colours.
+struct RowShades {
+    const uint8_t *numbers[2];
+    Colour shades[PALETTE_COLOURS];
+};
+
+// The palette's colours fogged by weight t, as a table of t would fog them.
+void fog_palette(const FloorPalette &palette, float t, RowShades &row);
+
 // The codes of one axis of a floor row. An axis the camera plane is square
 // to has one code for the whole row, which is kept once rather than stored
 // 800 times.

@@ -1,5 +1,6 @@
 #include "render/floor_rows.h"
 
+#include <bit>
 #include <cstring>
 
 namespace gc {
@@ -33,26 +34,40 @@ bool number_texels(const Colour *texels, int64_t texel_count, FloorPalette &pale
     return true;
 }
 
-// How many times the texture's columns (step 1) or rows (step its width)
-// come in equal pairs: 2^b at a time when b is the answer.
-int equal_blocks_log2(const Colour *texels, int size_log2, int32_t step, int64_t texel_count) {
-    int b = 0;
-    for (; b < size_log2; ++b) {
-        // Equal in blocks of 2^b: in blocks of 2^(b + 1) when each block
-        // equals the next.
-        const int64_t half = int64_t{step} << b;
-        const int64_t lines = int64_t{1} << size_log2;
-        const int64_t across = texel_count / lines; // texels of each line along the other axis
-        for (int64_t line = 0; line < lines; line += int64_t{2} << b) {
-            for (int64_t k = 0; k < across; ++k) {
-                const int64_t at = step == 1 ? k * lines + line : line * step + k;
-                if (!(texels[at] == texels[at + half])) {
-                    return b;
-                }
-            }
+uint32_t bits_of(Colour colour) {
+    uint32_t bits;
+    std::memcpy(&bits, &colour, sizeof bits);
+    return bits;
+}
+
+// log2 of the widest blocks of columns the texture's rows are equal over:
+// every colour change along a row falls on a multiple of 2^b, so the
+// columns where the rows change, ORed, end in b zero bits.
+int equal_columns_log2(const Colour *texels, int width_log2, int height_log2) {
+    const int32_t width = int32_t{1} << width_log2;
+    uint32_t changes = 0;
+    for (int64_t y = 0; y < (int64_t{1} << height_log2); ++y) {
+        const Colour *row = texels + y * width;
+        uint32_t last = bits_of(row[0]);
+        for (int32_t x = 1; x < width; ++x) {
+            const uint32_t bits = bits_of(row[x]);
+            changes |= bits != last ? static_cast<uint32_t>(x) : 0U;
+            last = bits;
         }
     }
-    return b;
+    return changes == 0 ? width_log2 : std::countr_zero(changes);
+}
+
+// The same for blocks of rows: where a row differs from the one above it.
+int equal_rows_log2(const Colour *texels, int width_log2, int height_log2) {
+    const size_t row_bytes = sizeof(Colour) << width_log2;
+    uint32_t changes = 0;
+    for (int64_t y = 1; y < (int64_t{1} << height_log2); ++y) {
+        if (std::memcmp(texels + (y << width_log2), texels + ((y - 1) << width_log2), row_bytes) != 0) {
+            changes |= static_cast<uint32_t>(y);
+        }
+    }
+    return changes == 0 ? height_log2 : std::countr_zero(changes);
 }
 
 } // namespace
@@ -63,8 +78,11 @@ bool find_floor_blocks(const FastFloor &fast, FloorBlocks &blocks) {
     }
     const int32_t width = int32_t{1} << fast.width_log2;
     const int64_t texel_count = int64_t{width} << fast.height_log2;
-    const int bx = equal_blocks_log2(fast.texels[0], fast.width_log2, 1, texel_count);
-    const int by = equal_blocks_log2(fast.texels[0], fast.height_log2, width, texel_count);
+    if (texel_count > (int64_t{BLOCK_TEXELS} << 6)) {
+        return false; // a larger texture is not scanned every frame
+    }
+    const int bx = equal_columns_log2(fast.texels[0], fast.width_log2, fast.height_log2);
+    const int by = equal_rows_log2(fast.texels[0], fast.width_log2, fast.height_log2);
     if (bx + by == 0 || (texel_count >> (bx + by)) > BLOCK_TEXELS) {
         return false;
     }
@@ -96,6 +114,17 @@ bool find_floor_palette(const FastFloor &fast, int64_t texel_count, FloorPalette
         palette.numbers[i] = palette.storage[i];
     }
     return true;
+}
+
+void fog_palette(const FloorPalette &palette, float t, RowShades &row) {
+    row.numbers[0] = palette.numbers[0];
+    row.numbers[1] = palette.numbers[1];
+    for (int i = 0; i < palette.count; ++i) {
+        Colour colour;
+        std::memcpy(&colour, palette.colours + i, sizeof colour);
+        row.shades[i] = {fog_channel(colour.r, t), fog_channel(colour.g, t), fog_channel(colour.b, t),
+                         fog_channel(colour.a, t)};
+    }
 }
 
 } // namespace gc

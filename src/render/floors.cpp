@@ -184,22 +184,6 @@ double texels_per_pixel(const FastFloor &fast, Vec2 floor_step) {
            std::fabs(floor_step.y) * std::ldexp(1.0, fast.height_log2);
 }
 
-// A row's shades of the palette's colours, when the textures have one.
-struct RowShades {
-    const uint8_t *numbers[2];
-    Colour shades[PALETTE_COLOURS];
-};
-
-void fog_palette(const FloorPalette &palette, const FogTable &fog, RowShades &row) {
-    row.numbers[0] = palette.numbers[0];
-    row.numbers[1] = palette.numbers[1];
-    for (int i = 0; i < palette.count; ++i) {
-        Colour colour;
-        std::memcpy(&colour, palette.colours + i, sizeof colour);
-        row.shades[i] = fogged(fog, colour);
-    }
-}
-
 // A line of pixels with room for the last run's two whole blocks.
 constexpr int RUN_BLOCK = 8;
 constexpr int LINE_LENGTH = VIEW_WIDTH + 2 * RUN_BLOCK;
@@ -474,18 +458,29 @@ void raycast_floors(const Camera &camera, const FloorTextures &textures, Colour 
             fill_runs(row.ceiling, runs, OPAQUE_WHITE);
             continue;
         }
-        fill_fog_table(fog, fog_weight(dist), shading);
+        const bool within_limit =
+            row_within_limit(floor_pos.x, floor_step.x) && row_within_limit(floor_pos.y, floor_step.y);
+        const float weight = fog_weight(dist);
+        if (palette_usable) {
+            fog_palette(palette, weight, shades);
+        }
+        // A row the palette shades in full needs no table: every texel of
+        // floor and ceiling is one of its colours (and all come out white
+        // where the table would be white).
+        if (within_limit && palette_usable && shading == Instructions::BASELINE && shaded.ceiling_is_floor &&
+            !row.floor_white) {
+            sample_fast_floor_row(row, runs, shaded, shaded_ceiling, fog, &shades, floor_pos, floor_step, shading);
+            continue;
+        }
+        fill_fog_table(fog, weight, shading);
         if (all_usable && fog_table_is_white(fog)) {
             fill_runs(row.floor, runs, OPAQUE_WHITE);
             fill_runs(row.ceiling, runs, OPAQUE_WHITE);
             continue;
         }
-        if (!row_within_limit(floor_pos.x, floor_step.x) || !row_within_limit(floor_pos.y, floor_step.y)) {
+        if (!within_limit) {
             sample_floor_row<true>(row, open, floors, ceiling, fog, floor_pos, floor_step);
         } else if (fast_usable) {
-            if (palette_usable) {
-                fog_palette(palette, fog, shades);
-            }
             sample_fast_floor_row(row, runs, shaded, shaded_ceiling, fog, palette_usable ? &shades : nullptr, floor_pos,
                                   floor_step, shading);
         } else {
