@@ -1,7 +1,8 @@
 # Entry points: `make run` plays the game, `make test` builds it and runs every
-# test, `make web` builds it for the browser and `make serve-web` serves that. Each target first installs what is missing (scripts/install-deps.sh
-# returns at once when everything is there), then configures and builds
-# through the CMake presets, which only redo what changed.
+# test, `make web` builds it for the browser and `make serve-web` serves that.
+# Each target first installs what is missing (scripts/install-deps.sh returns
+# at once when everything is there), then configures and builds through the
+# CMake presets, which only redo what changed.
 
 JOBS ?= $(shell nproc)
 CTEST_JOBS ?= $(JOBS)
@@ -9,31 +10,27 @@ MAKEFLAGS += --no-print-directory
 CLANG_FORMAT ?= clang-format-14
 
 # The passes of `make test`; each one is a target below.
-TEST_PASSES := test-default asan test-fuzz test-aarch64 test-web
+TEST_PASSES := check-format test-default asan test-fuzz test-aarch64 test-web
+# The builds of the configure presets of the same names (CMakePresets.json).
+BUILDS := build-default build-asan build-fuzz build-web
+# The C++ sources `make format` formats and `make check-format` checks.
+FORMATTED = $(shell find $(wildcard src tests bench fuzz) -name '*.cpp' -o -name '*.h')
 # Seconds each fuzz target runs in `make test`.
 FUZZ_SECONDS ?= 25
 # The port `make serve-web` serves the page on, on 127.0.0.1.
 WEB_PORT ?= 8080
 
-.PHONY: run test test-passes test-timing bench format asan deps build-default build-asan build-fuzz web build-web serve-web \
-	$(TEST_PASSES)
+.PHONY: run test test-passes test-timing bench format check-format asan deps web serve-web $(BUILDS) $(TEST_PASSES)
 
 deps:
 ifndef NO_DEPS
 	@scripts/install-deps.sh
 endif
 
-build-default: deps
-	cmake --preset default
-	cmake --build --preset default -j $(JOBS)
-
-build-asan: deps
-	cmake --preset asan
-	cmake --build --preset asan -j $(JOBS)
-
-build-fuzz: deps
-	cmake --preset fuzz
-	cmake --build --preset fuzz -j $(JOBS)
+# build-PRESET configures and builds everything of that preset.
+$(BUILDS): build-%: deps
+	cmake --preset $*
+	cmake --build --preset $* -j $(JOBS)
 
 # The game for the browser, built with emscripten: the page with its .js,
 # .wasm and the preloaded assets in build/web, the demo player for node in
@@ -41,10 +38,6 @@ build-fuzz: deps
 web: deps
 	cmake --preset web
 	cmake --build --preset web -j $(JOBS) --target gridcaster_web gridcaster_demo
-
-build-web: deps
-	cmake --preset web
-	cmake --build --preset web -j $(JOBS)
 
 # A browser will not run the page from file://: it needs a server.
 serve-web: web
@@ -109,4 +102,8 @@ bench: build-default
 	build/default/gridcaster_bench
 
 format:
-	find $(wildcard src tests bench fuzz) \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 -r $(CLANG_FORMAT) -i
+	$(CLANG_FORMAT) -i $(FORMATTED)
+
+# Fails, naming the file and line, on a source that `make format` would change.
+check-format: deps
+	$(CLANG_FORMAT) --dry-run -Werror $(FORMATTED)

@@ -1,6 +1,6 @@
 // Timings of the software renderer, on one thread. The baseline is one fill
-// of the 800 x 450 pixel buffer with the background colour; the README gives
-// the frames as multiples of it, with their targets.
+// of the 800 x 450 pixel buffer with the background colour; docs/benchmarks.md
+// gives the frames as multiples of it, with their targets.
 #include "game/frame.h"
 #include "reference_renderer.h"
 #include "render/rendering.h"

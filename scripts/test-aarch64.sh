@@ -5,7 +5,8 @@
 # code paths (the fog table's plain loop among them) honest.
 #
 # GoogleTest is built from the sources libgtest-dev ships in
-# /usr/src/googletest; everything goes to build/aarch64.
+# /usr/src/googletest; the game is the `aarch64` preset of CMakePresets.json;
+# everything goes to build/aarch64.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -22,11 +23,11 @@ if [ ! -f "$gtest/install/lib/cmake/GTest/GTestConfig.cmake" ]; then
   cmake --install "$gtest/build" >/dev/null
 fi
 
-cmake -S "$root" -B "$out/game" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DGRIDCASTER_BENCH=OFF -Draylib_DIR="$root/cmake/aarch64" -DGTest_DIR="$gtest/install/lib/cmake/GTest" >/dev/null
-cmake --build "$out/game" -j "$jobs" --target unit_tests
+cd "$root"
+cmake --preset aarch64 >/dev/null
+cmake --build --preset aarch64 -j "$jobs"
 
-# Every unit test; the end-to-end scenarios need the real window, the demo
-# tests need the demo player, which links real raylib and is not built here,
+# Every unit test (the preset's filter): the end-to-end scenarios need the
+# real window, the demo tests need the real raylib, which is not built here,
 # and the soak run takes too long emulated.
-ctest --test-dir "$out/game" -j "$ctest_jobs" --output-on-failure -LE 'e2e|demo|soak'
+ctest --preset aarch64 -j "$ctest_jobs"

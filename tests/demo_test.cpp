@@ -124,8 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"finite double, infinite float", "1 1e39 - -\n",
                 "t.demo:1: expected FRAME_TIME to be a decimal number of seconds from 0 to the largest float, got "
                 "'1e39'"},
-        BadCase{"halfway above the largest float rounds to infinity",
-                "1 340282356779733661637539395458142568448 - -\n",
+        BadCase{"halfway above the largest float rounds to infinity", "1 340282356779733661637539395458142568448 - -\n",
                 "t.demo:1: expected FRAME_TIME to be a decimal number of seconds from 0 to the largest float, got "
                 "'340282356779733661637539395458142568448'"},
         BadCase{"beyond the double range", "1 1e400 - -\n",

@@ -11,11 +11,12 @@ namespace {
 class Entities : public PlayFixture {
   protected:
     std::string update_output() {
-        return stdout_of([&] { update_entities(entities, player, frame_time); });
+        return stdout_of([&] { update_entities(entities, player, frame_time, time); });
     }
 
     EntityList entities;
     Player player = start_player();
+    uint64_t time = 0; // the frame counter the pickup bobs with
 };
 
 TEST_F(Entities, PickupFlagsAreBothClearedOnTheFirstUpdate) {
@@ -28,7 +29,7 @@ TEST_F(Entities, PickupFlagsAreBothClearedOnTheFirstUpdate) {
         entities = {make_entity(PICKUP, {20.0, 20.0})};
         entities[0].body.collides = c.collides;
         entities[0].body.simulated = c.simulated;
-        update_entities(entities, player, frame_time);
+        update_entities(entities, player, frame_time, time);
         EXPECT_FALSE(entities[0].body.collides);
         EXPECT_FALSE(entities[0].body.simulated);
         EXPECT_FALSE(entities[0].dead);
@@ -52,7 +53,7 @@ TEST_F(Entities, PickupBobsWithTheFrameCount) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
         time = c.time;
-        update_entities(entities, player, frame_time);
+        update_entities(entities, player, frame_time, time);
         EXPECT_NEAR(entities[0].sprite.z, c.z, 1e-12);
     }
 }
@@ -139,7 +140,7 @@ TEST_F(Entities, FollowerPullIsProportionalToTheDistance) {
         SCOPED_TRACE(c.why);
         entities = {make_entity(FOLLOWER, c.pos)};
         entities[0].body.vel = {1.0, 1.0};
-        update_entities(entities, player, frame_time);
+        update_entities(entities, player, frame_time, time);
         EXPECT_EQ(entities[0].body.vel, (Vec2{1.0, 1.0} + c.vel));
         EXPECT_EQ(entities[0].pos, c.pos);
     }
@@ -151,7 +152,7 @@ TEST_F(Entities, DeadFollowerIsNotPulledButStillMovedAndDamped) {
     entities = {make_entity(FOLLOWER, {10.0, 10.0})};
     entities[0].dead = true;
     entities[0].body.vel = {2.0, -1.0};
-    update_entities(entities, player, frame_time);
+    update_entities(entities, player, frame_time, time);
     EXPECT_EQ(entities[0].body.vel, (Vec2{2.0, -1.0}));
     move_followers(map.data(), entities, frame_time, tested);
     EXPECT_EQ(entities[0].pos, (Vec2{11.0, 9.5}));

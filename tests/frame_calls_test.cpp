@@ -64,7 +64,6 @@ std::vector<std::string> read_lines(const std::string &path) {
 
 std::vector<std::string> play_through() {
     raylib_double::reset();
-    reset_globals();
 
     Game game;
     start_game(game, {[] {

@@ -58,7 +58,7 @@ class BeginFrame : public LevelFrameFixture {};
 
 TEST_F(BeginFrame, FirstFrameCountsOneAndListsBothLevelEntities) {
     begin_frame(game, out, nullptr);
-    EXPECT_EQ(time, 1u);
+    EXPECT_EQ(game.time, 1u);
     EXPECT_EQ(sprites, (SpriteList{&entities[0].sprite, &entities[1].sprite}));
 }
 
@@ -75,8 +75,31 @@ TEST_F(BeginFrame, AnEntityKilledAfterDrawingIsGoneFromTheNextFrameAndStillMoves
     simulate_frame(game, keys_input({}, 0.25f), out, nullptr);
     EXPECT_EQ(entities[2].pos.x, 12.0);
     begin_frame(game, out, nullptr);
-    EXPECT_EQ(time, 2u);
+    EXPECT_EQ(game.time, 2u);
     EXPECT_EQ(sprites, (SpriteList{&entities[0].sprite, &entities[1].sprite}));
+}
+
+// The output says whether the minimap is shown as the frame began: a toggle
+// in the frame's simulation shows from the next frame on.
+TEST_F(BeginFrame, TheOutputShowsTheMinimapAsTheFrameBegan) {
+    struct Case {
+        bool right_alt;
+        bool shown_this_frame;
+        bool shown_next_frame;
+    };
+    const Case cases[] = {{false, false, false}, {true, false, true}, {false, true, true}, {true, true, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "right Alt " << c.right_alt << ", shown " << c.shown_this_frame);
+        game.draw_minimap = c.shown_this_frame;
+        begin_frame(game, out, nullptr);
+        FrameInput input = keys_input({}, frame_time);
+        input.pressed.right_alt = c.right_alt;
+        simulate_frame(game, input, out, nullptr);
+        EXPECT_EQ(out.minimap_shown, c.shown_this_frame);
+        EXPECT_EQ(out.minimap.empty(), !c.shown_this_frame);
+        begin_frame(game, out, nullptr);
+        EXPECT_EQ(out.minimap_shown, c.shown_next_frame);
+    }
 }
 
 } // namespace

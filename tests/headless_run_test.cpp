@@ -66,8 +66,6 @@ double distance_outside_map(Vec2 p) {
 }
 
 TEST(HeadlessRun, MillionFramesFarOutsideTheMapStaySaneAndBounded) {
-    reset_globals();
-
     Game game;
     start_game(game, {[] {
                           Assets assets;
@@ -133,7 +131,7 @@ TEST(HeadlessRun, MillionFramesFarOutsideTheMapStaySaneAndBounded) {
     });
     ASSERT_FALSE(HasFatalFailure()) << out;
 
-    EXPECT_EQ(time, frames);
+    EXPECT_EQ(game.time, frames);
     EXPECT_GT(distance_outside_map(player.pos), 60.0) << "the player came back to the map";
     EXPECT_GT(distance_outside_map(entities[2].pos), 60.0) << "the follower did not follow";
     EXPECT_FALSE(entities[1].dead) << "the pickup, inside the map, was collected from outside it";

@@ -160,20 +160,21 @@ TEST_F(Minimap, PlayerFarOffTheMapSaturatesTheDrawingCoordinates) {
 }
 
 TEST_F(Minimap, RightAltTogglesOncePerPress) {
-    EXPECT_FALSE(draw_minimap);
-    toggle_minimap({false, true});
+    bool draw_minimap = false;
+    toggle_minimap({false, true}, draw_minimap);
     EXPECT_TRUE(draw_minimap);
     // Frames without a press (right Alt still held, or up) change nothing.
     for (int frame = 0; frame < 3; ++frame) {
-        toggle_minimap({false, false});
+        toggle_minimap({false, false}, draw_minimap);
         EXPECT_TRUE(draw_minimap);
     }
-    toggle_minimap({false, true});
+    toggle_minimap({false, true}, draw_minimap);
     EXPECT_FALSE(draw_minimap);
 }
 
 TEST_F(Minimap, SpaceDoesNotToggle) {
-    toggle_minimap({true, false});
+    bool draw_minimap = false;
+    toggle_minimap({true, false}, draw_minimap);
     EXPECT_FALSE(draw_minimap);
 }
 

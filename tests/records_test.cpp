@@ -1,13 +1,11 @@
 #include "core/records.h"
 
-#include "core/assets.h"
 #include "game/level.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
-#include <string_view>
 #include <vector>
 
 namespace gc {
@@ -67,17 +65,6 @@ TEST(Records, GetSpriteRefreshesOnlyPosition) {
     EXPECT_EQ(s->z, before.z);
     EXPECT_EQ(s->uv_scale_division, before.uv_scale_division);
     EXPECT_EQ(s->player_dist, before.player_dist);
-}
-
-TEST(Records, WeaponsHaveNoAltfireAndCarryPaths) {
-    EXPECT_FALSE(has_altfire(NONE));
-    EXPECT_FALSE(has_altfire(PISTOL));
-    // No gun, or one the game does not know, shows the image every failed
-    // lookup falls back to; the pistol has an image of its own.
-    EXPECT_STREQ(sprite_path(NONE), MISSING_IMAGE_PATH);
-    EXPECT_STREQ(sprite_path(static_cast<Weapon>(7)), MISSING_IMAGE_PATH);
-    EXPECT_STRNE(sprite_path(PISTOL), MISSING_IMAGE_PATH);
-    EXPECT_EQ(std::string_view(sprite_path(PISTOL)).substr(0, 7), "assets/");
 }
 
 TEST(Level, WallsAreRowZeroDiagonalAndOneCell) {

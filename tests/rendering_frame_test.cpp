@@ -51,7 +51,6 @@ class TextureExtremes : public testing::TestWithParam<TextureShape> {
             }
             assets.missing = Image{texels, shape.width, shape.height, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8};
         }
-        draw_floor_and_ceiling = true;
     }
     void TearDown() override { std::free(assets.missing.data); }
 

@@ -76,11 +76,12 @@ void furnish(render_scenes::Scene &scene) {
     scene.add_sprite({5.0, 6.0}, 7, 0.0, {1.0, 1.0});
 }
 
-void expect_same_frame(render_scenes::Scene &scene, const std::string &what) {
+void expect_same_frame(render_scenes::Scene &scene, const std::string &what, bool draw_floor_and_ceiling = true) {
     std::vector<Colour> expected(VIEW_PIXELS);
     std::vector<double> expected_z(VIEW_WIDTH);
     scene.rebuild_sprites();
-    reference::render_view(scene.world, scene.player, scene.assets, scene.sprites, expected.data(), expected_z.data());
+    reference::render_view(scene.world, scene.player, scene.assets, scene.sprites, expected.data(), expected_z.data(),
+                           draw_floor_and_ceiling);
     const SpriteList expected_order = scene.sprites;
     std::vector<double> expected_dist;
     for (const Sprite *sprite : scene.sprites) {
@@ -90,7 +91,8 @@ void expect_same_frame(render_scenes::Scene &scene, const std::string &what) {
     std::vector<Colour> actual(VIEW_PIXELS);
     std::vector<double> actual_z(VIEW_WIDTH);
     scene.rebuild_sprites();
-    render_view(scene.world, scene.player, scene.assets, scene.sprites, actual.data(), actual_z.data());
+    render_view(scene.world, scene.player, scene.assets, scene.sprites, actual.data(), actual_z.data(), nullptr,
+                draw_floor_and_ceiling);
     EXPECT_TRUE(same_pixels(expected, actual)) << what;
     EXPECT_EQ(actual_z, expected_z) << what;
     EXPECT_EQ(scene.sprites, expected_order) << what;
@@ -161,26 +163,17 @@ TEST(FrameAgainstReference, RandomPosesAreBitIdentical) {
     }
 }
 
-// Clears draw_floor_and_ceiling for the life of the guard.
-struct WithoutFloors {
-    WithoutFloors() { draw_floor_and_ceiling = false; }
-    ~WithoutFloors() { draw_floor_and_ceiling = true; }
-    WithoutFloors(const WithoutFloors &) = delete;
-    WithoutFloors &operator=(const WithoutFloors &) = delete;
-};
-
 TEST(FrameAgainstReference, WithoutFloorAndCeiling) {
-    const WithoutFloors without_floors;
     render_scenes::Scene furnished;
     furnish(furnished);
     furnished.set_texture(render_scenes::standard_texture());
-    expect_same_frame(furnished, "start without floor and ceiling");
+    expect_same_frame(furnished, "start without floor and ceiling", false);
 
     render_scenes::Scene level;
     level.set_texture(render_scenes::standard_texture());
     std::vector<Colour> pixels(VIEW_PIXELS);
     std::vector<double> z_buffer(VIEW_WIDTH);
-    render_view(level.world, level.player, level.assets, level.sprites, pixels.data(), z_buffer.data());
+    render_view(level.world, level.player, level.assets, level.sprites, pixels.data(), z_buffer.data(), nullptr, false);
     // The start view's right half has no wall and no sprite.
     for (int y : {0, 100, 224, 300, 449}) {
         EXPECT_EQ(pixels[y * VIEW_WIDTH + 700], BACKGROUND) << "row " << y;

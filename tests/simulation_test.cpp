@@ -16,7 +16,7 @@ class Simulation : public LevelFrameFixture {
     // One frame's simulation with exactly `keys` down, all newly pressed;
     // answers what it printed.
     std::string step(std::initializer_list<int> keys = {}) {
-        time += 1;
+        game.time += 1;
         return stdout_of([&] { simulate_frame(game, keys_input(keys, frame_time), out, nullptr); });
     }
 };
@@ -46,9 +46,9 @@ TEST_F(Simulation, IndexIsRebuiltAfterThePlayerMoves) {
 
 TEST_F(Simulation, RightAltTogglesTheMinimapOncePerPress) {
     step({KEY_CODE_RIGHT_ALT});
-    EXPECT_TRUE(draw_minimap);
+    EXPECT_TRUE(game.draw_minimap);
     step({KEY_CODE_RIGHT_ALT});
-    EXPECT_FALSE(draw_minimap);
+    EXPECT_FALSE(game.draw_minimap);
 }
 
 TEST_F(Simulation, FirstFrameThePickupStillBlocksThenItIsInert) {
@@ -95,7 +95,6 @@ class LongFrames : public ::testing::Test {
     // moving along +x at `speed` (the player walking backwards with S), in a
     // game whose map holds only the diagonal or whose one entity is a box.
     Vec2 one_frame(Mover mover, Obstacle obstacle, float seconds, double speed) {
-        reset_globals();
         Game game;
         start_headless_game(game);
         std::fill(game.map.begin(), game.map.end(), MapCell{0});

@@ -1,3 +1,4 @@
+#include "core/assets.h"
 #include "game/level.h"
 #include "play_fixture.h"
 #include "printed.h"
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace gc {
@@ -188,6 +190,17 @@ TEST_F(HitScanExtremes, FromAnywhere) {
         EXPECT_EQ(world.ray_hits(c.og, c.dir, &entities), c.expected);
         EXPECT_EQ(world.occupied_cells, c.occupied);
     }
+}
+
+TEST(Weapons, NoAltfireAndEachKindCarriesAPath) {
+    EXPECT_FALSE(has_altfire(NONE));
+    EXPECT_FALSE(has_altfire(PISTOL));
+    // No gun, or one the game does not know, shows the image every failed
+    // lookup falls back to; the pistol has an image of its own.
+    EXPECT_STREQ(sprite_path(NONE), MISSING_IMAGE_PATH);
+    EXPECT_STREQ(sprite_path(static_cast<Weapon>(7)), MISSING_IMAGE_PATH);
+    EXPECT_STRNE(sprite_path(PISTOL), MISSING_IMAGE_PATH);
+    EXPECT_EQ(std::string_view(sprite_path(PISTOL)).substr(0, 7), "assets/");
 }
 
 } // namespace

@@ -15,22 +15,6 @@ constexpr double PROBE_SPACING = 0.05;
 
 } // namespace
 
-uint64_t time = 0;
-bool draw_minimap = false;
-bool draw_floor_and_ceiling = true;
-
-const char *sprite_path(Weapon weapon) {
-    switch (weapon) {
-    case NONE:
-        return "assets/missing.png";
-    case PISTOL:
-        return "assets/weapons/pistol.png";
-    }
-    return "assets/missing.png";
-}
-
-bool has_altfire(Weapon) { return false; }
-
 Rect Body::centred_box(Vec2 pos) const {
     const float px = static_cast<float>(pos.x);
     const float py = static_cast<float>(pos.y);

@@ -1,6 +1,7 @@
 // The records every subsystem passes around: the level map and the World that
 // holds it (with its hit scan), bodies, sprites, entities, the player, the
-// weapon kinds, the growable lists, and the three globals of the game.
+// weapon kinds and the growable lists. The game's switches and frame counter
+// are fields of its Game record (game/game.h).
 // Positions, directions and velocities are doubles (Vec2); rectangles are
 // floats; the player's view angle and turning speed are floats. All records
 // are plain values.
@@ -32,12 +33,8 @@ struct Colour {
 };
 constexpr bool operator==(Colour a, Colour b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
 
+// The player's gun; what each kind carries and does is the weapons' (sim/weapons.h).
 enum Weapon : int32_t { NONE = 0, PISTOL = 1 };
-
-// The image path each weapon kind carries.
-const char *sprite_path(Weapon weapon);
-// No weapon kind has an alternate fire.
-bool has_altfire(Weapon weapon);
 
 // Stored as a 32-bit int; values outside the three kinds are possible and
 // get a warning from the entity update.
@@ -52,9 +49,14 @@ struct Sprite {
 };
 
 struct Body {
+    // Set by new_body, cleared with `collides` when a pickup is first updated,
+    // and read by nothing. It stays, as `acc` does, because the body record's
+    // fields are fixed, in this order, as the game defines a body.
     bool simulated;
     bool collides; // other bodies are stopped by this one
     Vec2 vel;      // map units per second
+    // Zero from new_body and read by nothing: the controls and the followers
+    // change `vel` directly.
     Vec2 acc;
     Vec2 scale; // width and height of the box in map units
 
@@ -94,7 +96,7 @@ using SpriteList = std::vector<Sprite *>; // points into an EntityList's storage
 using IndexList = std::vector<uint64_t>;
 
 struct World {
-    MapCell *map; // MAP_CELLS cells, owned by main
+    MapCell *map; // MAP_CELLS cells, owned by the Game (game/game.h)
     IndexList occupied_cells;
 
     // The pistol's hit scan: true when the ray from og along the unit vector
@@ -104,21 +106,5 @@ struct World {
 
 Sprite new_sprite(uint64_t texture_index, double z, Vec2 uv_scale_division);
 Body new_body(double w, double h);
-
-// Whether `value` is an element of `list`.
-template <class T> bool list_contains(const std::vector<T> &list, const T &value) {
-    for (const T &item : list) {
-        if (item == value) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// The game's globals. They live in this namespace because `time` would clash
-// with the C library's time().
-extern uint64_t time; // frames started; 1 during the first frame
-extern bool draw_minimap;
-extern bool draw_floor_and_ceiling;
 
 } // namespace gc

@@ -44,7 +44,7 @@ void rebuild_sprite_list(EntityList &entities, SpriteList &sprites) {
 }
 
 void render_view(const World &world, const Player &player, const Assets &assets, SpriteList &sprites, Colour *pixels,
-                 double *z_buffer, FrameTimes *times) {
+                 double *z_buffer, FrameTimes *times, bool draw_floor_and_ceiling) {
     Clock::time_point since = start_clock(times);
     std::fill(z_buffer, z_buffer + VIEW_WIDTH, DEPTH_RESET);
     WallPlan walls;
@@ -69,15 +69,16 @@ void render_view(const World &world, const Player &player, const Assets &assets,
 }
 
 void begin_frame(Game &game, FrameOutput &out, FrameTimes *times) {
+    out.minimap_shown = game.draw_minimap;
     out.minimap.clear();
     out.obstacles.clear();
-    time += 1;
+    game.time += 1;
     rebuild_sprite_list(game.entities, game.sprites);
     if (!game.pixels.empty()) {
-        render_view(game.world, game.player, game.assets, game.sprites, game.pixels.data(), game.z_buffer.data(),
-                    times);
+        render_view(game.world, game.player, game.assets, game.sprites, game.pixels.data(), game.z_buffer.data(), times,
+                    game.draw_floor_and_ceiling);
     }
-    if (draw_minimap) {
+    if (out.minimap_shown) {
         list_minimap(game.world, game.player, out.minimap);
     }
 }
@@ -93,9 +94,9 @@ void simulate_frame(Game &game, const FrameInput &frame_input, FrameOutput &out,
     Clock::time_point since = start_clock(times);
     FrameInput input = frame_input;
     input.frame_time = simulated_frame_time(frame_input.frame_time);
-    toggle_minimap(input.pressed);
+    toggle_minimap(input.pressed, game.draw_minimap);
     update_player(game.world, game.entities, game.player, input, out.obstacles);
-    update_entities(game.entities, game.player, input.frame_time);
+    update_entities(game.entities, game.player, input.frame_time, game.time);
     move_followers(game.world.map, game.entities, input.frame_time, out.obstacles);
     // Rebuilt last, from the positions the next frame's hit scan will see.
     update_world_occupied_cells(game.world, game.entities, game.player);

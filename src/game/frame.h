@@ -13,11 +13,12 @@
 
 namespace gc {
 
-// What a frame asks the caller to draw. Both are emptied (keeping their
+// What a frame asks the caller to draw. The lists are emptied (keeping their
 // storage) when the frame starts.
 struct FrameOutput {
-    DrawList minimap;    // while draw_minimap is set: drawn instead of the view, before drawing ends
-    Obstacles obstacles; // tested by the collision resolver, in map units; drawn after drawing has ended
+    bool minimap_shown = false; // the game's draw_minimap as the frame began: the minimap, not the view, is drawn
+    DrawList minimap;           // while minimap_shown: drawn instead of the view, before drawing ends
+    Obstacles obstacles;        // tested by the collision resolver, in map units; drawn after drawing has ended
 };
 
 // Seconds spent in each pass of the frame; filled only when asked for.
@@ -34,16 +35,16 @@ void rebuild_sprite_list(EntityList &entities, SpriteList &sprites);
 
 // Depth reset and the walls cast, the background (unless the floor and
 // ceiling cover the whole view), floor and ceiling where the walls leave the
-// view open (while draw_floor_and_ceiling is set), the walls drawn, sprites:
-// the picture of the floor drawn in full and the walls over it. `times`, when
+// view open (with `draw_floor_and_ceiling`), the walls drawn, sprites: the
+// picture of the floor drawn in full and the walls over it. `times`, when
 // given, receives the passes' durations, the walls' casting and drawing
 // together.
 void render_view(const World &world, const Player &player, const Assets &assets, SpriteList &sprites, Colour *pixels,
-                 double *z_buffer, FrameTimes *times = nullptr);
+                 double *z_buffer, FrameTimes *times = nullptr, bool draw_floor_and_ceiling = true);
 
-// The frame's first half: raises time, rebuilds the sprite list, renders the
-// view (when the game has a picture) and, while draw_minimap is set, lists the
-// minimap.
+// The frame's first half: raises the game's time, rebuilds the sprite list,
+// renders the view (when the game has a picture) and, while the game's
+// draw_minimap is set, lists the minimap.
 void begin_frame(Game &game, FrameOutput &out, FrameTimes *times);
 // The longest frame the simulation plays: a stalled process (a debugger, a
 // suspended laptop) resumes as if a quarter of a second had passed.
@@ -58,9 +59,10 @@ float simulated_frame_time(float frame_time);
 // index, in that order.
 void simulate_frame(Game &game, const FrameInput &input, FrameOutput &out, FrameTimes *times);
 
-// A whole frame. `present_and_read(pixels, minimap)` shows the picture (or
-// the minimap; pixels is null without a picture) and answers the input read
-// after drawing has ended.
+// A whole frame: it reads only the game and the input, and writes only the
+// game and `out`. `present_and_read(pixels, minimap)` shows the picture (or,
+// while out.minimap_shown, the minimap; pixels is null without a picture) and
+// answers the input read after drawing has ended.
 template <class PresentAndRead>
 void run_frame(Game &game, FrameOutput &out, PresentAndRead &&present_and_read, FrameTimes *times = nullptr) {
     begin_frame(game, out, times);

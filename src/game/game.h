@@ -1,13 +1,15 @@
-// The game's long-lived objects in one record, and the one start-up that
-// every program runs: the desktop window, the demo player, the headless run,
-// the tests, the benchmarks and the fuzz targets. A program owns its `Game`
-// as a local for the whole run and lends it to one frame at a time
-// (frame.h); nothing else keeps a reference between calls.
+// The game's long-lived objects and all of its mutable state in one record,
+// and the one start-up that every program runs: the desktop window, the demo
+// player, the headless run, the tests, the benchmarks and the fuzz targets. A
+// program owns its `Game` as a local for the whole run and lends it to one
+// frame at a time (frame.h); nothing else keeps a reference between calls, and
+// no state lives outside it, so two games run side by side in one process.
 #pragma once
 
 #include "core/assets.h"
 #include "core/records.h"
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -24,6 +26,9 @@ struct Game {
     Player player{};
     SpriteList sprites;
     EntityList entities;
+    uint64_t time = 0;                  // frames started; 1 during the first frame
+    bool draw_minimap = false;          // the minimap is drawn instead of the view; right Alt flips it
+    bool draw_floor_and_ceiling = true; // the floor and ceiling pass runs; nothing in the game clears it
 
     Game() = default;
     Game(const Game &) = delete;

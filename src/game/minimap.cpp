@@ -12,7 +12,7 @@ constexpr Colour OBSTACLE_COLOUR{255, 0, 0, 255};
 
 } // namespace
 
-void toggle_minimap(const KeysPressed &pressed) {
+void toggle_minimap(const KeysPressed &pressed, bool &draw_minimap) {
     if (pressed.right_alt) {
         draw_minimap = !draw_minimap;
     }

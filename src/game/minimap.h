@@ -1,5 +1,5 @@
 // The top-down drawing at WINDOW_PIXELS_PER_CELL: the minimap, drawn into the
-// window instead of the 3-D view while the global draw_minimap is set (wall
+// window instead of the 3-D view while the game's draw_minimap is set (wall
 // cells, the player's marker, the view-direction and camera-plane lines), and
 // the collision resolver's obstacles, drawn over whatever the window shows.
 // Positions are truncated toward zero to window pixels.
@@ -12,8 +12,8 @@
 
 namespace gc {
 
-// Flips draw_minimap on a press of right Alt.
-void toggle_minimap(const KeysPressed &pressed);
+// Flips `draw_minimap` on a press of right Alt.
+void toggle_minimap(const KeysPressed &pressed, bool &draw_minimap);
 // Appends the minimap's rectangles and lines, in drawing order, to `list`.
 void list_minimap(const World &world, const Player &player, DrawList &list);
 // A collision resolver's obstacle as the red rectangle the frame draws for

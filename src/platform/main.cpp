@@ -1,6 +1,9 @@
-// gridcaster: start-up, the frame loop and shutdown. With window.cpp, the
-// only code that talks to raylib's window, keyboard and clock. The game takes
-// no arguments; with GRIDCASTER_RECORD=FILE in the environment it records the
+// gridcaster: the desktop program's start-up, frame loop and shutdown. The
+// start-up is the one the browser's page runs too (start_window_program in
+// platform/window.h, which opens the window); each frame is drawn and its
+// keys and clock read in platform/window.cpp. The game takes no arguments
+// but --help and --version, which answer before anything starts, and ignores
+// any other; with GRIDCASTER_RECORD=FILE in the environment it records the
 // game being played into FILE as a demo (platform/recording.h).
 #include "core/assets.h"
 #include "core/diagnostics.h"
@@ -9,7 +12,6 @@
 #include "platform/recording.h"
 #include "platform/window.h"
 #include "render/rendering.h"
-#include "room_gen/room_generation.h"
 
 #include <raylib.h>
 
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fcntl.h>
@@ -25,6 +28,50 @@ namespace {
 
 constexpr int EXIT_NO_WINDOW = 1;
 constexpr int EXIT_UNRECORDABLE = 2;
+
+constexpr const char *HELP =
+    "usage: gridcaster [--help | --version]\n"
+    "\n"
+    "Plays the game in a 1600 x 900 window. Before the window opens it prints a random room\n"
+    "layout on standard output. Run it from the directory that holds assets/.\n"
+    "\n"
+    "  --help     print this help and exit\n"
+    "  --version  print the version and exit\n"
+    "Any other argument is ignored.\n"
+    "\n"
+    "Keys:\n"
+    "  W / S             walk forwards / backwards\n"
+    "  A / D             turn left / right\n"
+    "  left Alt + A / D  strafe left / right\n"
+    "  Space             fire, once you hold the pistol\n"
+    "  right Alt         show or hide the minimap\n"
+    "  Escape            quit\n"
+    "\n"
+    "Environment:\n"
+    "  DISPLAY                  the X display the window opens on\n"
+    "  SDL_VIDEODRIVER          SDL's video driver; x11 unless set\n"
+    "  GRIDCASTER_RECORD=FILE   record the game played into FILE as a demo (gridcaster_demo replays it)\n"
+    "  GRIDCASTER_INSTRUCTIONS  baseline, avx2 or avx512: the instructions the renderer may use\n"
+    "\n"
+    "Exit status: 0 when the window is closed; 1 when it cannot be opened; 2 when the\n"
+    "GRIDCASTER_RECORD file cannot be made.";
+
+// The first --help or --version on the command line, answered on standard
+// output; false when there is neither and the game is to start.
+bool answered_command_line(int argc, char **argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help") {
+            std::puts(HELP);
+            return true;
+        }
+        if (arg == "--version") {
+            std::puts("gridcaster " GRIDCASTER_VERSION);
+            return true;
+        }
+    }
+    return false;
+}
 
 // Standard output may be a pipe whose reader has gone (`| head`): a failed
 // write is ignored like any other, instead of the signal ending the game. A
@@ -35,29 +82,22 @@ void guard_standard_streams() {
     gc::reserve_standard_descriptors(O_WRONLY);
 }
 
-// raylib's SDL backend would fall back from X11 to a driver that shows
-// nothing and run on unseen: the window is one on the X display, unless the
-// player chose another of SDL's drivers. raylib leaves a window that cannot
-// be opened unready and carries on; the game says so and ends instead.
-bool open_window() {
-    setenv("SDL_VIDEODRIVER", "x11", 0);
-    InitWindow(gc::WINDOW_WIDTH, gc::WINDOW_HEIGHT, gc::WINDOW_TITLE);
-    if (IsWindowReady()) {
-        return true;
-    }
+void say_no_display() {
     const char *display = std::getenv("DISPLAY");
     if (display == nullptr || display[0] == '\0') {
         gc::say_error("cannot open the window: DISPLAY is not set, so there is no X display to open it on");
     } else {
         gc::say_error("cannot open the window on the X display DISPLAY names, '%s': is an X server there?", display);
     }
-    return false;
 }
 
 } // namespace
 
-int main() {
+int main(int argc, char **argv) {
     guard_standard_streams();
+    if (answered_command_line(argc, argv)) {
+        return 0;
+    }
     // The destination is tried first, as a command line would be read: a
     // refusal is the program's only output and nothing else has started.
     gc::Recording recording;
@@ -73,16 +113,17 @@ int main() {
     if (recorded) {
         std::signal(SIGXFSZ, SIG_IGN);
     }
-    gc::room_gen::generate_rooms();
-    SetTraceLogCallback(gc::log_to_stderr);
-    if (!open_window()) {
-        return EXIT_NO_WINDOW;
-    }
-    SetTargetFPS(60);
-
+    // raylib's SDL backend would fall back from X11 to a driver that shows
+    // nothing and run on unseen: the window is one on the X display, unless
+    // the player chose another of SDL's drivers.
+    setenv("SDL_VIDEODRIVER", "x11", 0);
     gc::Game game;
     gc::WindowView view{};
-    const bool started = gc::start_game(game, gc::window_game_start(view));
+    const gc::StartOutcome outcome = gc::start_window_program(game, view, {60, say_no_display});
+    if (outcome == gc::NO_WINDOW) {
+        return EXIT_NO_WINDOW;
+    }
+    const bool started = outcome == gc::STARTED;
     if (started) {
         gc::FrameOutput out;
         while (!WindowShouldClose()) {

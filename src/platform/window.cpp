@@ -46,22 +46,22 @@ void issue_draw_list(const DrawList &list) {
     }
 }
 
-void present_frame(Texture tex, const Colour *pixels, const DrawList &minimap) {
+void present_frame(Texture tex, const Colour *pixels, const FrameOutput &out) {
     BeginDrawing();
     ClearBackground(to_raylib(BACKGROUND));
     UpdateTexture(tex, pixels);
-    if (!draw_minimap) {
+    if (!out.minimap_shown) {
         draw_view_stretched(tex);
     } else {
-        issue_draw_list(minimap);
+        issue_draw_list(out.minimap);
     }
     EndDrawing();
 }
 
 void play_frame(Game &game, FrameOutput &out, Texture tex, Recording *recording,
                 const std::function<FrameInput()> &read_input) {
-    run_frame(game, out, [tex, recording, &read_input](const Colour *view, const DrawList &minimap) {
-        present_frame(tex, view, minimap);
+    run_frame(game, out, [tex, recording, &read_input, &out](const Colour *view, const DrawList &) {
+        present_frame(tex, view, out);
         const FrameInput input = read_input();
         // Written before the simulation runs: a frame that crashes the game
         // is in the file, and replaying the file crashes the same way.

@@ -1,7 +1,8 @@
 // The program's edge to raylib: with the browser's page (src/web), which
-// draws through it but reads its own keys, the only code that reads the
-// keyboard and the frame time and that draws into the window. Everything below
-// it takes the frame's input as data and answers what to draw.
+// starts and draws through it but reads its own keys, the only code that opens
+// the window, reads the keyboard and the frame time and draws into the window.
+// Everything below it takes the frame's input as data and answers what to
+// draw.
 #pragma once
 
 #include "core/records.h"
@@ -33,6 +34,23 @@ struct WindowView {
 // check.
 GameStart window_game_start(WindowView &view);
 
+// What the desktop's and the page's start-ups differ in.
+struct EdgeStart {
+    int target_fps;          // raylib paces the loop at this rate; 0 leaves the pace to the caller
+    void (*say_no_window)(); // says on standard error why the window did not open
+};
+
+enum StartOutcome {
+    STARTED,
+    NO_WINDOW,   // nothing else has started
+    NOT_STARTED, // the asset check failed: the window and the view are open, for the caller's shutdown
+};
+
+// The start-up of both edges, in the game's order: the room layout printed,
+// raylib's log sent to standard error, the window opened and paced, then the
+// game started with its view (window_game_start).
+StartOutcome start_window_program(Game &game, WindowView &view, const EdgeStart &edge);
+
 // The keys held and pressed and the frame time, read once, after drawing has ended.
 FrameInput read_frame_input();
 // Hands one command to DrawRectangle or DrawLine.
@@ -40,9 +58,9 @@ void issue_draw_command(const DrawCommand &command);
 // Hands a draw list to DrawRectangle / DrawLine, in list order.
 void issue_draw_list(const DrawList &list);
 // One drawing pass: clears the window, uploads the view into `tex` and draws
-// it stretched over the window, or the minimap instead while draw_minimap is
-// set.
-void present_frame(Texture tex, const Colour *pixels, const DrawList &minimap);
+// it stretched over the window, or the frame's minimap instead while the
+// frame says it is shown.
+void present_frame(Texture tex, const Colour *pixels, const FrameOutput &out);
 // One frame of the program: the view, presented; the input, read by
 // `read_input` after drawing has ended and appended to `recording` unless
 // that is null; the simulation; then the collision resolver's obstacles,

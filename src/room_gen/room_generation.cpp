@@ -191,9 +191,6 @@ void print_layout(uint32_t seed, std::FILE *out) {
     print_grid(grid.data(), out);
 }
 
-void generate_rooms() {
-    // gc::time is the frame counter; the clock is the C library's.
-    print_layout(static_cast<uint32_t>(std::time(nullptr)), stdout);
-}
+void generate_rooms() { print_layout(static_cast<uint32_t>(std::time(nullptr)), stdout); }
 
 } // namespace gc::room_gen

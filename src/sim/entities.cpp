@@ -14,7 +14,7 @@ constexpr double BOB_FRAMES_PER_RADIAN = 20.0;
 constexpr double BOB_AMPLITUDE = 100.0;
 constexpr double FOLLOW_GAIN = 10.0;
 
-void update_pickup(Entity &pickup, Player &player) {
+void update_pickup(Entity &pickup, Player &player, uint64_t time) {
     if (pickup.body.collides || pickup.body.simulated) {
         pickup.body.collides = false;
         pickup.body.simulated = false;
@@ -37,7 +37,7 @@ void update_follower(Entity &follower, const Player &player, float frame_time) {
 
 } // namespace
 
-void update_entities(EntityList &entities, Player &player, float frame_time) {
+void update_entities(EntityList &entities, Player &player, float frame_time, uint64_t time) {
     const std::size_t count = entities.size();
     for (std::size_t i = 0; i < count; ++i) {
         Entity &entity = entities[i];
@@ -48,7 +48,7 @@ void update_entities(EntityList &entities, Player &player, float frame_time) {
         case INDESTRUCTIBLE_DECORATION:
             break;
         case PICKUP:
-            update_pickup(entity, player);
+            update_pickup(entity, player, time);
             break;
         case FOLLOWER:
             update_follower(entity, player, frame_time);

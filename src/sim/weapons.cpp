@@ -4,6 +4,18 @@
 
 namespace gc {
 
+const char *sprite_path(Weapon weapon) {
+    switch (weapon) {
+    case NONE:
+        return "assets/missing.png";
+    case PISTOL:
+        return "assets/weapons/pistol.png";
+    }
+    return "assets/missing.png";
+}
+
+bool has_altfire(Weapon) { return false; }
+
 void player_attack(World &world, EntityList &ents, Player &player, bool altfired) {
     if ((altfired && !has_altfire(player.gun)) || player.gun == NONE) {
         return;

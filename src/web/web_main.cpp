@@ -14,7 +14,6 @@
 #include "game/game.h"
 #include "game/input.h"
 #include "platform/window.h"
-#include "room_gen/room_generation.h"
 
 #include <raylib.h>
 
@@ -176,6 +175,8 @@ bool parse_page_options(int argc, char **argv, PageOptions &options) {
     return true;
 }
 
+void say_no_canvas() { std::fputs("gridcaster: the browser could not open the game's WebGL canvas\n", stderr); }
+
 // A page's runtime outlives main, so main's status alone would tell the page
 // nothing: this ends the runtime, and the page shows the status.
 [[noreturn]] void give_up(int status) { emscripten_force_exit(status); }
@@ -214,15 +215,10 @@ int main(int argc, char **argv) {
         give_up(1);
     }
 
-    gc::room_gen::generate_rooms();
-    SetTraceLogCallback(gc::log_to_stderr);
-    InitWindow(gc::WINDOW_WIDTH, gc::WINDOW_HEIGHT, gc::WINDOW_TITLE);
-    if (!IsWindowReady()) {
-        std::fputs("gridcaster: the browser could not open the game's WebGL canvas\n", stderr);
-        give_up(1);
-    }
-    if (!gc::start_game(p.game, gc::window_game_start(p.view))) {
-        give_up(-1);
+    // The browser paces the loop, once a display refresh.
+    const gc::StartOutcome outcome = gc::start_window_program(p.game, p.view, {0, say_no_canvas});
+    if (outcome != gc::STARTED) {
+        give_up(outcome == gc::NO_WINDOW ? 1 : -1);
     }
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &p.keys, EM_TRUE, on_key);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &p.keys, EM_TRUE, on_key);

@@ -1,6 +1,6 @@
 // Fixtures for the simulation tests: an empty 30 x 30 map with its World, a
-// frame time of 1/60 s, an empty list of tested obstacles and the game's
-// globals back at their start values; or the start-up level in a game.
+// frame time of 1/60 s and an empty list of tested obstacles; or the start-up
+// level in a game.
 #pragma once
 
 #include "core/assets.h"
@@ -13,22 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <vector>
 
 namespace gc {
 
-// The game's three globals back at their start-up values.
-inline void reset_globals() {
-    time = 0;
-    draw_minimap = false;
-    draw_floor_and_ceiling = true;
-}
-
 class PlayFixture : public ::testing::Test {
   protected:
-    void SetUp() override { reset_globals(); }
-
     void wall(int x, int y) { map[static_cast<std::size_t>(y * MAP_WIDTH + x)] = 3; }
     void build_diagonal() {
         for (int i = 0; i < MAP_WIDTH; ++i) {
@@ -52,10 +44,7 @@ inline void start_headless_game(Game &game) {
 // game without a picture, with the records of a frame.
 class LevelFrameFixture : public ::testing::Test {
   protected:
-    void SetUp() override {
-        reset_globals();
-        start_headless_game(game);
-    }
+    void SetUp() override { start_headless_game(game); }
 
     Game game;
     World &world = game.world;
@@ -81,6 +70,11 @@ inline FrameInput keys_input(std::initializer_list<int> keys, float frame_time) 
         input.pressed.right_alt |= key == KEY_CODE_RIGHT_ALT;
     }
     return input;
+}
+
+// Whether `value` is an element of `list`.
+template <class T> bool list_contains(const std::vector<T> &list, const T &value) {
+    return std::find(list.begin(), list.end(), value) != list.end();
 }
 
 // A living, colliding entity with a box of `scale` centred on `pos`.

@@ -289,11 +289,11 @@ void render_sprites(const gc::Player &player, gc::SpriteList &sprites, const gc:
 }
 
 void render_view(const gc::World &world, const gc::Player &player, const gc::Assets &assets, gc::SpriteList &sprites,
-                 Colour *pixels, double *z_buffer) {
+                 Colour *pixels, double *z_buffer, bool draw_floor_and_ceiling) {
     for (int i = 0; i < 800 * 450; ++i) {
         pixels[i] = Colour{24, 24, 24, 255};
     }
-    if (gc::draw_floor_and_ceiling) {
+    if (draw_floor_and_ceiling) {
         const WorldTextures textures = world_textures_of(assets);
         reference::raycast_floors(player, textures, textures, pixels);
     }

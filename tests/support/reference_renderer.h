@@ -38,9 +38,9 @@ void raycast_walls(const gc::Player &player, const gc::MapCell *map, const gc::A
 void render_sprites(const gc::Player &player, gc::SpriteList &sprites, const gc::Assets &assets, gc::Colour *pixels,
                     const double *z_buffer);
 
-// Background, floor and ceiling while gc::draw_floor_and_ceiling is set,
-// depth reset, walls, sprites.
+// Background, floor and ceiling with `draw_floor_and_ceiling`, depth reset,
+// walls, sprites.
 void render_view(const gc::World &world, const gc::Player &player, const gc::Assets &assets, gc::SpriteList &sprites,
-                 gc::Colour *pixels, double *z_buffer);
+                 gc::Colour *pixels, double *z_buffer, bool draw_floor_and_ceiling = true);
 
 } // namespace reference
