@@ -4,6 +4,8 @@
 import { createRequire } from "node:module";
 import { join, resolve } from "node:path";
 
+import { serve } from "../../scripts/serve-web.mjs";
+
 const REPO = resolve(new URL("../..", import.meta.url).pathname);
 
 export function launchChromium(extraArgs = []) {
@@ -16,6 +18,30 @@ export function launchChromium(extraArgs = []) {
     headless: true,
     args: [...sandbox, "--enable-unsafe-swiftshader", "--use-angle=swiftshader", ...extraArgs],
   });
+}
+
+// The path an environment variable that tests/web/run.sh sets names.
+export function pathFromEnv(name) {
+  const value = process.env[name];
+  if (!value) {
+    throw new Error(`${name} is not set (tests/web/run.sh sets it)`);
+  }
+  return resolve(value);
+}
+
+// The built page in `dir` served on 127.0.0.1 (a free port) and a Chromium to
+// open it in, for a test file's `before`; `close` ends both, for its `after`.
+export async function servePage(dir) {
+  const { server, url } = await serve(dir, 0);
+  const browser = await launchChromium();
+  return {
+    url,
+    browser,
+    close: async () => {
+      await browser.close();
+      server.close();
+    },
+  };
 }
 
 // Waits until the game in `page` has played `count` frames.

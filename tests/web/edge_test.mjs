@@ -13,16 +13,10 @@ import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { after, before, test } from "node:test";
 
-import { serve } from "../../scripts/serve-web.mjs";
-import { handDisplay, launchChromium, waitForDisplay } from "./browser.mjs";
+import { handDisplay, pathFromEnv, servePage, waitForDisplay } from "./browser.mjs";
 
-const env = (name) => {
-  const value = process.env[name];
-  assert.ok(value, `${name} is not set (tests/web/run.sh sets it)`);
-  return resolve(value);
-};
-const PAGE_DIR = env("PAGE_DIR");
-const NATIVE_PLAYER = env("NATIVE_PLAYER");
+const PAGE_DIR = pathFromEnv("PAGE_DIR");
+const NATIVE_PLAYER = pathFromEnv("NATIVE_PLAYER");
 const REPO = resolve(new URL("../..", import.meta.url).pathname);
 
 // The desktop's frame time at its 60 frames a second, as a demo writes it.
@@ -31,25 +25,21 @@ const VIEW = [800, 450];
 const WAIT_MS = 30000;
 
 const work = mkdtempSync(join(tmpdir(), "gridcaster-edge-"));
-let server;
-let url;
-let browser;
+let session;
 
 before(async () => {
-  ({ server, url } = await serve(PAGE_DIR, 0));
-  browser = await launchChromium();
+  session = await servePage(PAGE_DIR);
 });
 
 after(async () => {
-  await browser?.close();
-  server?.close();
+  await session?.close();
   rmSync(work, { recursive: true, force: true });
 });
 
 // A page on the test's display, waiting for its first refresh; the lines the
 // game prints are kept, and so is the count of key events sent as repeats.
 async function open(query = "") {
-  const page = await browser.newPage();
+  const page = await session.browser.newPage();
   await page.setViewport({ width: 1700, height: 1000, deviceScaleFactor: 1 });
   const printed = [];
   page.on("console", (message) => message.type() === "log" && printed.push(message.text()));
@@ -58,7 +48,7 @@ async function open(query = "") {
     window.repeats = 0;
     window.addEventListener("keydown", (event) => { window.repeats += event.repeat ? 1 : 0; }, true);
   });
-  await page.goto(`${url}index.html${query}`);
+  await page.goto(`${session.url}index.html${query}`);
   await waitForDisplay(page);
   return { page, printed };
 }
@@ -214,7 +204,7 @@ test("keys held when the page loses its focus are let go: another tab brought to
   await refresh(page, 1);
   await page.keyboard.down("KeyW");
   await refresh(page, 10);
-  const other = await browser.newPage();
+  const other = await session.browser.newPage();
   await other.bringToFront();
   await page.waitForFunction(() => !document.hasFocus(), { timeout: WAIT_MS, polling: 20 });
   await refresh(page, 20);
