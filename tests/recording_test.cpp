@@ -214,6 +214,22 @@ TEST(Recording, ParsesBackToTheInputsItWasMadeFrom) {
     expect_same_frames(replayed(file.path), inputs);
 }
 
+// A file already there, longer than the recording, holds the recording alone:
+// what was there before is emptied out, not left behind the last line.
+TEST(Recording, EmptiesAFileItIsMadeOver) {
+    const TempPath file("over.demo");
+    {
+        std::ofstream old(file.path, std::ios::binary);
+        for (int i = 0; i < 20; ++i) {
+            old << "60         0.016666668 W,LALT SPACE,RALT\n";
+        }
+    }
+    const std::vector<FrameInput> inputs = {{W_HELD, NONE_PRESSED, SIXTIETH}, {W_HELD, NONE_PRESSED, SIXTIETH}};
+    EXPECT_EQ(record_all(file.path, inputs).failed, 0);
+    EXPECT_EQ(contents(file.path), HEADER + "2          0.016666668 W -\n");
+    expect_same_frames(replayed(file.path), inputs);
+}
+
 // A pipe cannot be rewritten: every frame is a line of its own, written whole.
 TEST(Recording, WritesALineAFrameToWhatIsNoRegularFile) {
     int ends[2];

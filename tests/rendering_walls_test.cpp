@@ -201,6 +201,53 @@ INSTANTIATE_TEST_SUITE_P(
                     MirrorCase{"y side, ray towards -y: mirrored", {15.3, 3.0}, -1.5707964f, {{0, 1}, {29, 1}}, 2},
                     MirrorCase{"y side, ray towards +y: as is", {15.3, 27.0}, 1.5707964f, {{0, 28}, {29, 28}}, 1}));
 
+// A face's coordinate in [-2^-54, 0) leaves wall_x at exactly 1: the texel
+// column rounds up to the width, and mirrored it is -1, left of the texture.
+// A ray that enters row 0 from above the map on the very step that reaches
+// the face gets there, where the step's tie goes to row 0 and the rounded
+// coordinate stays below it (from inside the map the rounding all but never
+// allows it): the camera a hair above the top edge, looking along +x at a
+// textured wall down map column 5. Column 399 is that ray, the
+// last of a block of 16 whose other stripes hit the face with it, all as tall
+// as the whole view: a block every other way drawn in one piece.
+TEST(Walls, AColumnLeftOfItsTextureInABlockOfLikeStripesIsDrawnAsTheReferenceDrawsIt) {
+    constexpr int COLUMN = 399;
+    // Two rows of four texels: rows that show texel row 0 would read before
+    // the image, those of row 1 read the last texel of row 0.
+    Image image = render_scenes::make_solid(4, 2, {0, 0, 0, 255});
+    for (int i = 0; i < 8; ++i) {
+        static_cast<Colour *>(image.data)[i] = {static_cast<uint8_t>(30 * i + 10), 50, 70, 255};
+    }
+    const TestImage texture(image);
+    Map map = empty_map();
+    for (int y = 0; y < MAP_HEIGHT; ++y) {
+        set_cell(map, 5, y, 1);
+    }
+    const Player player = render_scenes::camera({4.41, -0x1.fe64f54d1e7eap-11}, 0.0f);
+    const Assets assets = assets_with(texture.image);
+    Frame want;
+    reference::raycast_walls(player, map.data(), assets, want.pixels.data(), want.z_buffer.data());
+    int skipped = 0;
+    for (int y = 0; y < VIEW_HEIGHT; ++y) {
+        skipped += want.at(COLUMN, y) == SENTINEL ? 1 : 0;
+    }
+    ASSERT_GT(skipped, 0) << "the pose no longer puts column " << COLUMN << " left of its texture";
+    ASSERT_LT(skipped, VIEW_HEIGHT - 1) << "column " << COLUMN << " shows no texel at all";
+    for (int x = COLUMN - 15; x < COLUMN; ++x) {
+        ASSERT_EQ(want.at(x, 0), reference::shade(render_scenes::texel(texture.image, 3, 0), want.z_buffer[x]))
+            << "column " << x << " does not show the face in its top row";
+    }
+
+    Frame got;
+    raycast_walls(player, map.data(), assets, got.pixels.data(), got.z_buffer.data());
+    EXPECT_EQ(got.z_buffer, want.z_buffer);
+    for (int y = 0; y < VIEW_HEIGHT; ++y) {
+        for (int x = 0; x < VIEW_WIDTH; ++x) {
+            ASSERT_EQ(got.at(x, y), want.at(x, y)) << "column " << x << " row " << y;
+        }
+    }
+}
+
 TEST(Walls, AnEmptyTextureDrawsNothingButStillStoresTheDepth) {
     const Map map = wall_column_at_1(1);
     Frame frame;

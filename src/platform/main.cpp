@@ -23,6 +23,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <strings.h>
 
 namespace {
 
@@ -82,9 +83,14 @@ void guard_standard_streams() {
     gc::reserve_standard_descriptors(O_WRONLY);
 }
 
+// The X display is the cause only on the x11 driver: a driver the player
+// chose fails for reasons of its own.
 void say_no_display() {
+    const char *driver = std::getenv("SDL_VIDEODRIVER");
     const char *display = std::getenv("DISPLAY");
-    if (display == nullptr || display[0] == '\0') {
+    if (driver != nullptr && strcasecmp(driver, "x11") != 0) {
+        gc::say_error("cannot open the window on SDL's video driver '%s', which SDL_VIDEODRIVER names", driver);
+    } else if (display == nullptr || display[0] == '\0') {
         gc::say_error("cannot open the window: DISPLAY is not set, so there is no X display to open it on");
     } else {
         gc::say_error("cannot open the window on the X display DISPLAY names, '%s': is an X server there?", display);

@@ -3,8 +3,8 @@
 # terminal. Files on a full disk: exit status 1, one line naming the file and
 # the reason, every file left behind whole (the same bytes as on a roomy
 # disk) and none cut short or half-named. Standard output on /dev/full or
-# closed: status 1 and "write error: ..."; a reader that goes away ends the
-# player quietly. Progress, on a terminal only: redrawn a few times a second,
+# closed: status 1 and "write error: ...", no frame run after the failed line
+# and no trace kept; a reader that goes away ends the player quietly. Progress, on a terminal only: redrawn a few times a second,
 # and never under a line of the game's.
 #
 #   bash tests/demos/outputs_test.sh PLAYER     (from the repository root)
@@ -93,7 +93,7 @@ expect_whole_files_or_none "draw lists on a full disk" txt "$status"
 # Standard output that cannot be written: WHY WANT_STATUS WANT_STDERR SHELL_REDIRECTED_RUN
 stdout_case() {
     local why=$1 want_status=$2 want=$3 status=0
-    PLAYER=$player bash -c "$4" 2>"$work/stderr" || status=$?
+    PLAYER=$player WORK=$work bash -c "$4" 2>"$work/stderr" || status=$?
     [ "$status" -eq "$want_status" ] || fail "$why: exit status $status, expected $want_status"
     [ "$(cat "$work/stderr")" = "$want" ] || fail "$why: standard error is '$(cat "$work/stderr")', expected '$want'"
 }
@@ -103,6 +103,22 @@ stdout_case "the timedemo's report on /dev/full" 1 "$full" '"$PLAYER" demos/tour
 stdout_case "the usage on /dev/full" 1 "$full" '"$PLAYER" --help >/dev/full'
 stdout_case "standard output closed" 1 "gridcaster_demo: write error: Bad file descriptor" \
     '"$PLAYER" demos/tour.demo >&-'
+# Standard output failing while views and a trace are written: the run stops
+# with the frame whose line could not be written, the tour's first line, in
+# frame 222, and so keeps the views of frames 0 to 222 and no trace, which
+# would not be the demo's. A closed standard output is not taken over by the
+# trace, which the game's lines would then fill.
+traces_left() { find "$work" -maxdepth 1 -name "$1*" | wc -l; }
+stdout_case "the game's lines on /dev/full while writing views and a trace" 1 "$full" \
+    '"$PLAYER" demos/tour.demo --png "$WORK/views" --trace "$WORK/full.trace" >/dev/full'
+views=$(find "$work/views" -name 'frame_*.png' | wc -l)
+last=$(find "$work/views" -name 'frame_*.png' | sort | tail -n 1)
+[ "$views" -eq 223 ] && [ "$(basename "$last")" = frame_000222.png ] ||
+    fail "standard output on /dev/full: $views views up to $(basename "$last"), expected 223 up to frame_000222.png"
+[ "$(traces_left full.trace)" -eq 0 ] || fail "standard output on /dev/full: the trace was kept"
+stdout_case "standard output closed while writing a trace" 1 "gridcaster_demo: write error: Bad file descriptor" \
+    '"$PLAYER" demos/tour.demo --trace "$WORK/closed.trace" >&-'
+[ "$(traces_left closed.trace)" -eq 0 ] || fail "standard output closed: a trace was kept"
 # SIGPIPE ends it, as it ends other tools: status 128 + 13, nothing said.
 stdout_case "a reader that goes away" 141 "" \
     'set -o pipefail; "$PLAYER" demos/tour.demo --timedemo | head -n 1 >/dev/null'

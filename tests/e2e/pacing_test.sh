@@ -8,13 +8,16 @@
 # screenshots, fits a circle to the marker's positions and turns its radius
 # back into frames a second with the same per-frame rules (walk_radius below).
 #
-# The frame rate may be a little low on a loaded machine, but must lie within
-# PACING_MIN_FPS (default 45) and PACING_MAX_FPS (default 80).
+# Measured, the scenario reads a game paced at 50, 55 or 70 frames a second
+# as that very rate, and the game at its 60 as 58 to 60, also with both
+# builds' games held to two cores beside two busy loops on each. So the rate
+# must lie within PACING_MIN_FPS (default 55), which a game at 50 misses, and
+# PACING_MAX_FPS (default 65), which one at 70 exceeds.
 source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 e2e_init "$@"
 
-min_fps=${PACING_MIN_FPS:-45}
-max_fps=${PACING_MAX_FPS:-80}
+min_fps=${PACING_MIN_FPS:-55}
+max_fps=${PACING_MAX_FPS:-65}
 sample_seconds=10
 # Taking a screenshot holds up the X server and can cost the game a frame:
 # ImageMagick's import costs it one in three or so, a raw xwd dump far fewer,
@@ -70,9 +73,10 @@ marker_position() {
 
 e2e_start_game
 e2e_wait_for_line "TODO: IMPLEMENT CHECKING ASSETS LOADED CORRECTLY"
-e2e_hold_keys 0.15 "$E2E_KEY_RIGHT_ALT"
-# Nothing but the background right of the map once the minimap shows.
-e2e_wait_region_colour 1500 0 100 900 "24 24 24"
+# Nothing but the background right of the map once the minimap shows; the
+# key is held until then, since a loaded machine's first frames may take
+# longer than any fixed hold.
+e2e_hold_keys_until_region_colour 1500 0 100 900 "24 24 24" "$E2E_KEY_RIGHT_ALT"
 
 xdotool keydown w d || e2e_fail "xdotool could not press W and D"
 # The speed and the turn settle within half a second.

@@ -3,7 +3,8 @@
 # created (a missing directory, a directory, one without write permission, a
 # full device) is refused before anything else: one line on standard error
 # naming it and the reason, exit status 2, nothing on standard output, no
-# window (the refusals run without a display). Then a recording cut short
+# window (the refusals run without a display); an empty value is no
+# destination and refuses nothing. Then a recording cut short
 # during play by the file size limit, which fails writes as a full disk does:
 # one warning, the game plays on and quits normally, and the file holds the
 # whole lines written before, which the demo player (DEMO_PLAYER) replays.
@@ -39,6 +40,16 @@ refused missing/game.demo "No such file or directory"
 refused a_directory "Is a directory"
 refused "$places/read_only/game.demo" "Permission denied" "${as_user[@]}"
 refused /dev/full "No space left on device"
+
+# An empty GRIDCASTER_RECORD records nothing, as if unset: the game goes on
+# past it to the window, which without a display it cannot open.
+status=0
+(cd "$places" && env -u DISPLAY GRIDCASTER_RECORD= timeout 10 "$E2E_GAME") \
+    >"$E2E_DIR/empty.stdout" 2>"$E2E_DIR/empty.stderr" || status=$?
+e2e_expect_eq "$status" 1 "exit status with GRIDCASTER_RECORD empty and no display"
+e2e_expect_eq "$(tail -n 1 "$E2E_DIR/empty.stderr")" \
+    "gridcaster: cannot open the window: DISPLAY is not set, so there is no X display to open it on" \
+    "the last line on standard error with GRIDCASTER_RECORD empty"
 
 # 8 KiB: about 27 bytes a frame fill it in 5 s at 60 frames a second, and
 # within the minute waited for even at 5 (a sanitizer build on a loaded

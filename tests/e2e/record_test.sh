@@ -2,7 +2,8 @@
 # A game recorded as it is played, then replayed: with GRIDCASTER_RECORD the
 # real program, driven through its window, shows and hides the minimap, walks
 # backwards into the wall cell (5, 5), is stalled for 3 s mid-walk (one long
-# frame), strafes through the pickup, fires and quits. The demo player
+# frame), strafes through the pickup, fires and quits, recording over a
+# longer file. The demo player
 # (DEMO_PLAYER) then replays the recording: it must print exactly the lines
 # the game printed during play, and every screenshot taken during play (with
 # the game stopped, so that the recording's length says which frame is on the
@@ -15,6 +16,9 @@ e2e_init "$@"
 player=${DEMO_PLAYER:?DEMO_PLAYER names the demo player}
 recording="$E2E_DIR/game.demo"
 replay="$E2E_DIR/replay"
+# A longer file where the recording goes, which the game empties: none of it
+# may stay behind the recording's last line.
+yes "a file that was here before the game, longer than the recording" | head -n 20000 >"$recording"
 e2e_start_game env GRIDCASTER_RECORD="$recording"
 e2e_wait_for_line "$E2E_CHECK_LINE"
 
