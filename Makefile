@@ -1,6 +1,7 @@
 # Entry points: `make run` plays the game, `make test` builds it and runs every
-# test, `make web` builds it for the browser and `make serve-web` serves that.
-# Each target first installs what is missing (scripts/install-deps.sh returns
+# test, `make web` builds it for the browser and `make serve-web` serves that;
+# `make install`, `make package` and `make dist` make what is handed on. Each
+# target first installs what is missing (scripts/install-deps.sh returns
 # at once when everything is there), then configures and builds through the
 # CMake presets, which only redo what changed.
 
@@ -10,17 +11,24 @@ MAKEFLAGS += --no-print-directory
 CLANG_FORMAT ?= clang-format-14
 
 # The passes of `make test`; each one is a target below.
-TEST_PASSES := check-format test-default asan test-fuzz test-aarch64 test-web
+TEST_PASSES := check-format test-default asan test-fuzz test-aarch64 test-web test-package
 # The builds of the configure presets of the same names (CMakePresets.json).
-BUILDS := build-default build-asan build-fuzz build-web
+BUILDS := build-default build-asan build-fuzz build-web build-release
 # The C++ sources `make format` formats and `make check-format` checks.
 FORMATTED = $(shell find $(wildcard src tests bench fuzz) -name '*.cpp' -o -name '*.h')
 # Seconds each fuzz target runs in `make test`.
 FUZZ_SECONDS ?= 25
 # The port `make serve-web` serves the page on, on 127.0.0.1.
 WEB_PORT ?= 8080
+# Where `make install` puts the game; DESTDIR, when set, is put before it.
+PREFIX ?= /usr/local
+# Where `make package` and `make dist` write what they make.
+DIST_DIR ?= build/dist
+# The one version, project()'s in CMakeLists.txt, which `--version` prints.
+VERSION := $(shell sed -n 's/^project.gridcaster VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 
-.PHONY: run test test-passes test-timing bench format check-format asan deps web serve-web $(BUILDS) $(TEST_PASSES)
+.PHONY: run test test-passes test-timing bench format check-format asan deps web serve-web install package dist \
+	$(BUILDS) $(TEST_PASSES)
 
 deps:
 ifndef NO_DEPS
@@ -31,6 +39,23 @@ endif
 $(BUILDS): build-%: deps
 	cmake --preset $*
 	cmake --build --preset $* -j $(JOBS)
+
+# The programs, their assets and demos, the README and LICENSE, the man pages,
+# the desktop entry, its icons and the AppStream metainfo, under PREFIX, from
+# the release build (the two programs alone).
+install: build-release
+	DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
+
+# The same files under /usr in a Debian package, DIST_DIR/gridcaster_VERSION_ARCH.deb,
+# depending on the shared libraries the programs link, as dpkg-shlibdeps finds them.
+package: build-release
+	cd build/release && cpack -G DEB -B "$(abspath $(DIST_DIR))"
+	rm -rf "$(DIST_DIR)/_CPack_Packages"
+
+# DIST_DIR/gridcaster-VERSION.tar.gz, every tracked file as it is in the
+# working tree, and DIST_DIR/gridcaster-VERSION-web.tar.gz, the page's files.
+dist: web
+	scripts/dist.sh $(VERSION) "$(DIST_DIR)"
 
 # The game for the browser, built with emscripten: the page with its .js,
 # .wasm and the preloaded assets in build/web, the demo player for node in
@@ -97,6 +122,13 @@ test-aarch64: deps
 test-web: build-web build-default
 	ctest --preset web -j $(CTEST_JOBS) $(CTEST_SELECT) & units=$$!; \
 		tests/web/run.sh; page=$$?; wait $$units && exit $$page
+
+# What is handed on, as the one who gets it meets it (tests/package/package_test.sh):
+# make install into a temporary prefix and the programs run from there, the
+# validators, make package's .deb, and the two tarballs, the page served from
+# a sub-path.
+test-package: build-release build-default build-web
+	JOBS=$(CTEST_JOBS) tests/package/package_test.sh
 
 bench: build-default
 	build/default/gridcaster_bench

@@ -19,6 +19,7 @@ packages=(
   clang-14 libclang-rt-14-dev clang-format-14
   g++-aarch64-linux-gnu qemu-user
   emscripten node-acorn chromium
+  desktop-file-utils appstream groff-base man-db
 )
 
 as_root() {

@@ -1,10 +1,13 @@
 #include "core/assets.h"
 
+#include "core/diagnostics.h"
+
 #include "raylib_double.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 
 namespace gc {
 namespace {
@@ -111,6 +114,98 @@ TEST_F(AssetLoading, UnconvertibleFormatIsDroppedWithWarning) {
     const std::string err = testing::internal::GetCapturedStderr();
     testing::internal::GetCapturedStdout();
     EXPECT_NE(err.find("RGBA"), std::string::npos) << err;
+    EXPECT_FALSE(has_pixels(assets.missing));
+}
+
+struct FoldersCase {
+    const char *why;
+    std::string program_dir;
+    AssetFolders folders;
+};
+
+void PrintTo(const FoldersCase &c, std::ostream *os) { *os << c.why; }
+
+class ProgramFolders : public testing::TestWithParam<FoldersCase> {};
+
+TEST_P(ProgramFolders, WorkingDirectoryThenInstalledDataThenBesideTheProgram) {
+    EXPECT_EQ(program_asset_folders(GetParam().program_dir), GetParam().folders);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dirs, ProgramFolders,
+    testing::Values(FoldersCase{"installed", "/usr/local/bin/", {"", "/usr/local/share/gridcaster", "/usr/local/bin"}},
+                    FoldersCase{"no_trailing_slash", "/opt/gc/bin", {"", "/opt/gc/share/gridcaster", "/opt/gc/bin"}},
+                    FoldersCase{"root", "/", {"", "/share/gridcaster", "/"}},
+                    FoldersCase{"relative", "build/", {"", "share/gridcaster", "build"}},
+                    FoldersCase{"unknown", "", {""}}),
+    [](const testing::TestParamInfo<FoldersCase> &info) { return std::string(info.param.why); });
+
+const AssetFolders SEARCHED{"", "/opt/gc/share/gridcaster", "/opt/gc/bin"};
+
+// Which of the searched folders hold the image, and the one path read.
+struct SearchCase {
+    const char *why;
+    std::vector<std::string> existing;
+    std::string read;
+};
+
+void PrintTo(const SearchCase &c, std::ostream *os) { *os << c.why; }
+
+class ImageSearch : public AssetLoading, public testing::WithParamInterface<SearchCase> {};
+
+TEST_P(ImageSearch, ReadsTheFirstFolderThatHoldsTheImage) {
+    const SearchCase &c = GetParam();
+    raylib_double::set_existing_files(c.existing);
+    Image source = raylib_double::make_image(2, 2, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8, 3);
+    raylib_double::set_loaded_image(source);
+    UnloadImage(source);
+    testing::internal::CaptureStderr();
+    Assets assets = load_missing_image_only(SEARCHED);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(raylib_double::loaded_paths(), std::vector<std::string>{c.read});
+    EXPECT_TRUE(has_pixels(assets.missing));
+    UnloadImage(assets.missing);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, ImageSearch,
+    testing::Values(
+        SearchCase{
+            "working_directory_before_all",
+            {"assets/missing.png", "/opt/gc/share/gridcaster/assets/missing.png", "/opt/gc/bin/assets/missing.png"},
+            "assets/missing.png"},
+        SearchCase{"installed_data_before_the_program_folder",
+                   {"/opt/gc/share/gridcaster/assets/missing.png", "/opt/gc/bin/assets/missing.png"},
+                   "/opt/gc/share/gridcaster/assets/missing.png"},
+        SearchCase{"beside_the_program_last", {"/opt/gc/bin/assets/missing.png"}, "/opt/gc/bin/assets/missing.png"}),
+    [](const testing::TestParamInfo<SearchCase> &info) { return std::string(info.param.why); });
+
+TEST_F(AssetLoading, ImageInNoFolderWarnsNamingEveryFolder) {
+    raylib_double::set_existing_files({});
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    Assets assets = load_assets(SEARCHED);
+    const std::string err = testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(raylib_double::loaded_paths().empty()) << "no file is read that is not there";
+    EXPECT_FALSE(has_pixels(assets.missing));
+    const std::string cwd = std::filesystem::current_path().string();
+    EXPECT_EQ(err, std::string(program_name()) + ": warning: assets/missing.png: not found in the working directory (" +
+                       cwd + "), /opt/gc/share/gridcaster or /opt/gc/bin; textures will not be drawn\n");
+}
+
+TEST_F(AssetLoading, UnreadableImageInAFolderIsNamedByItsPath) {
+    raylib_double::set_existing_files(
+        {"/opt/gc/share/gridcaster/assets/missing.png", "/opt/gc/bin/assets/missing.png"});
+    testing::internal::CaptureStderr();
+    Assets assets = load_missing_image_only(SEARCHED);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(raylib_double::loaded_paths(), std::vector<std::string>{"/opt/gc/share/gridcaster/assets/missing.png"})
+        << "a file that is there is the one used, even when it cannot be read";
+    EXPECT_NE(err.find("warning: /opt/gc/share/gridcaster/assets/missing.png: could not be read as an image; "
+                       "textures will not be drawn\n"),
+              std::string::npos)
+        << err;
     EXPECT_FALSE(has_pixels(assets.missing));
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <unistd.h>
 
 namespace gc {
@@ -38,10 +39,33 @@ const Image *lookup(const Assets &assets, const char *kind, int64_t index, bool 
     return &assets.missing;
 }
 
-void warn_unusable_image(const char *path, const char *why) {
+std::string working_directory() {
     char cwd[4096];
-    const char *where = getcwd(cwd, sizeof cwd) != nullptr ? cwd : "(unknown)";
-    say_error("warning: %s: %s (working directory %s); textures will not be drawn", path, why, where);
+    return getcwd(cwd, sizeof cwd) != nullptr ? cwd : "(unknown)";
+}
+
+void warn_unusable_image(const char *path, const char *why) {
+    if (path[0] == '/') {
+        say_error("warning: %s: %s; textures will not be drawn", path, why);
+    } else {
+        say_error("warning: %s: %s (working directory %s); textures will not be drawn", path, why,
+                  working_directory().c_str());
+    }
+}
+
+std::string image_path_in(const std::string &folder) {
+    return folder.empty() ? std::string(MISSING_IMAGE_PATH) : folder + "/" + MISSING_IMAGE_PATH;
+}
+
+void warn_image_not_found(const AssetFolders &folders) {
+    std::string places;
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        if (i > 0) {
+            places += i + 1 == folders.size() ? " or " : ", ";
+        }
+        places += folders[i].empty() ? "the working directory (" + working_directory() + ")" : folders[i];
+    }
+    say_error("warning: %s: not found in %s; textures will not be drawn", MISSING_IMAGE_PATH, places.c_str());
 }
 
 } // namespace
@@ -67,14 +91,37 @@ const Image *Assets::get(const char *kind, uint64_t index) const {
     return lookup(*this, kind, fits ? static_cast<int64_t>(index) : 0, fits);
 }
 
-Assets load_missing_image_only() {
+AssetFolders program_asset_folders(const std::string &program_dir) {
+    if (program_dir.empty()) {
+        return WORKING_DIRECTORY_ONLY;
+    }
+    const std::filesystem::path dir(program_dir);
+    // Without the trailing separator raylib gives, so the names read as folders in a warning.
+    const auto folder = [](const std::filesystem::path &path) {
+        std::string name = path.lexically_normal().string();
+        if (name.size() > 1 && name.back() == '/') {
+            name.pop_back();
+        }
+        return name;
+    };
+    return {"", folder(dir / ".." / "share" / "gridcaster"), folder(dir)};
+}
+
+Assets load_missing_image_only(const AssetFolders &folders) {
     Assets assets;
-    assets.missing = to_rgba_image(LoadImage(MISSING_IMAGE_PATH), MISSING_IMAGE_PATH);
+    for (const std::string &folder : folders) {
+        const std::string path = image_path_in(folder);
+        if (FileExists(path.c_str())) {
+            assets.missing = to_rgba_image(LoadImage(path.c_str()), path.c_str());
+            return assets;
+        }
+    }
+    warn_image_not_found(folders);
     return assets;
 }
 
-Assets load_assets() {
-    Assets assets = load_missing_image_only();
+Assets load_assets(const AssetFolders &folders) {
+    Assets assets = load_missing_image_only(folders);
     assets.weapon_textures = assets.load_images({"assets/weapons/pistol.png"});
     assets.world_textures = assets.load_images({"assets/col_test.png", "assets/brick_wall.png"});
     assets.sprite_textures = assets.load_images({"assets/sprites/barrel.png", "assets/sprites/boy.png"});

@@ -2,17 +2,34 @@
 // as raylib Images of 32-bit RGBA pixels, because the renderers read texels on
 // the processor. The three tables are not built yet (the loader only reports
 // that), so every lookup answers the fallback image `missing`, the one image
-// read from disk ("assets/missing.png", relative to the working directory).
+// read from disk: "assets/missing.png", looked for in a list of folders in
+// turn, the working directory first, so that an installed game finds it
+// wherever it is started from.
 #pragma once
 
 #include <raylib.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace gc {
 
 inline constexpr const char *MISSING_IMAGE_PATH = "assets/missing.png";
+
+// The folders MISSING_IMAGE_PATH is looked for in, in the order they are
+// tried. "" is the working directory, where the path is read exactly as
+// written.
+using AssetFolders = std::vector<std::string>;
+inline const AssetFolders WORKING_DIRECTORY_ONLY{""};
+
+// A program's folders: the working directory, then the data folder of the
+// installed tree the program belongs to (`../share/gridcaster` from the
+// program's own folder, so a tree works wherever it is moved or extracted),
+// then the program's own folder. `program_dir` is where the program's file
+// lies (raylib's GetApplicationDirectory); an empty one gives the working
+// directory alone.
+AssetFolders program_asset_folders(const std::string &program_dir);
 
 struct Assets {
     Image *world_textures = nullptr;
@@ -34,13 +51,15 @@ struct Assets {
     const Image *get(const char *kind, uint64_t index) const;
 };
 
-// The start-up sequence: `missing` first, then the weapon, world and sprite
-// tables. An image in another pixel format is converted to RGBA; one that
-// cannot be read leaves `missing` empty and warns on standard error.
-Assets load_assets();
-// `missing` alone, read as load_assets reads it, without the loader's lines:
-// the store of the tools, which print only what play prints.
-Assets load_missing_image_only();
+// The start-up sequence: `missing` first, from the first of `folders` that
+// holds it, then the weapon, world and sprite tables. An image in another
+// pixel format is converted to RGBA; one that is in none of the folders or
+// cannot be read leaves `missing` empty and warns on standard error, naming
+// every folder looked in or the file that could not be read.
+Assets load_assets(const AssetFolders &folders = WORKING_DIRECTORY_ONLY);
+// `missing` alone, found and read as load_assets does, without the loader's
+// lines: the store of the tools, which print only what play prints.
+Assets load_missing_image_only(const AssetFolders &folders = WORKING_DIRECTORY_ONLY);
 
 // The check and conversion `load_assets` applies to the decoded `missing`
 // image, apart from the file reading, so that any decoder output can be fed

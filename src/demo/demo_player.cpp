@@ -6,6 +6,7 @@
 // draw lists, the trace and timings are written when the command line asks
 // for them (demo_options.h). No window is opened: raylib only reads the
 // missing image and writes PNG files.
+#include "core/assets.h"
 #include "core/diagnostics.h"
 #include "core/records.h"
 #include "demo/demo.h"
@@ -179,7 +180,8 @@ bool make_directory(const std::string &dir) {
 
 int play(const gc::DemoOptions &options, const gc::Demo &demo, Output &output, gc::StreamedFile *trace) {
     gc::Game game;
-    gc::start_game(game);
+    const gc::AssetFolders folders = gc::program_asset_folders(GetApplicationDirectory());
+    gc::start_game(game, {[&folders] { return gc::load_missing_image_only(folders); }, {}});
     gc::FrameOutput out;
     gc::DrawList debug;
     gc::TimedemoSamples samples;

@@ -38,8 +38,9 @@ struct Game {
 // What a program chooses about its start-up.
 struct GameStart {
     // Makes the asset store: the full `load_assets` for the game, which
-    // prints the store's lines; just the missing image for the tools.
-    std::function<Assets()> load_assets = load_missing_image_only;
+    // prints the store's lines; just the missing image for the tools. A
+    // program hands them the folders its image is looked for in.
+    std::function<Assets()> load_assets = [] { return load_missing_image_only(); };
     // The program's step between the asset store and the level: the window
     // opens its view texture and runs the asset check there. Answering false
     // ends the start-up before the level is built.

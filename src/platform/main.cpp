@@ -34,7 +34,8 @@ constexpr const char *HELP =
     "usage: gridcaster [--help | --version]\n"
     "\n"
     "Plays the game in a 1600 x 900 window. Before the window opens it prints a random room\n"
-    "layout on standard output. Run it from the directory that holds assets/.\n"
+    "layout on standard output. It finds assets/missing.png in the working directory, else in\n"
+    "../share/gridcaster from its own folder, else beside itself.\n"
     "\n"
     "  --help     print this help and exit\n"
     "  --version  print the version and exit\n"
@@ -125,7 +126,8 @@ int main(int argc, char **argv) {
     setenv("SDL_VIDEODRIVER", "x11", 0);
     gc::Game game;
     gc::WindowView view{};
-    const gc::StartOutcome outcome = gc::start_window_program(game, view, {60, say_no_display});
+    const gc::StartOutcome outcome = gc::start_window_program(
+        game, view, {60, say_no_display, gc::program_asset_folders(GetApplicationDirectory())});
     if (outcome == gc::NO_WINDOW) {
         return EXIT_NO_WINDOW;
     }

@@ -30,14 +30,18 @@ struct WindowView {
 };
 
 // The start-up of a program with a window: the full asset store with its
-// lines, then the view's image and texture, made between the store and its
-// check.
-GameStart window_game_start(WindowView &view);
+// lines, its image found in `asset_folders`, then the view's image and
+// texture, made between the store and its check.
+GameStart window_game_start(WindowView &view, const AssetFolders &asset_folders);
 
 // What the desktop's and the page's start-ups differ in.
 struct EdgeStart {
     int target_fps;          // raylib paces the loop at this rate; 0 leaves the pace to the caller
     void (*say_no_window)(); // says on standard error why the window did not open
+    // Where the asset store looks for its image: the desktop's program hands
+    // down its own folders; the page's preloaded files are in its working
+    // directory.
+    AssetFolders asset_folders = WORKING_DIRECTORY_ONLY;
 };
 
 enum StartOutcome {

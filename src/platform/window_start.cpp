@@ -7,8 +7,9 @@
 
 namespace gc {
 
-GameStart window_game_start(WindowView &view) {
-    return {load_assets, [&view](const Assets &assets) {
+GameStart window_game_start(WindowView &view, const AssetFolders &asset_folders) {
+    return {[asset_folders] { return load_assets(asset_folders); },
+            [&view](const Assets &assets) {
                 view.image = GenImageColor(VIEW_WIDTH, VIEW_HEIGHT, WHITE);
                 view.texture = LoadTextureFromImage(view.image);
                 return assets.assert_loaded();
@@ -28,7 +29,7 @@ StartOutcome start_window_program(Game &game, WindowView &view, const EdgeStart 
     if (edge.target_fps > 0) {
         SetTargetFPS(edge.target_fps);
     }
-    return start_game(game, window_game_start(view)) ? STARTED : NOT_STARTED;
+    return start_game(game, window_game_start(view, edge.asset_folders)) ? STARTED : NOT_STARTED;
 }
 
 } // namespace gc

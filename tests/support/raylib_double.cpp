@@ -16,6 +16,7 @@ struct State {
     std::vector<std::string> call_log;
     std::optional<Image> next_image;
     std::vector<std::string> loaded_paths;
+    std::optional<std::set<std::string>> existing_files;
     int image_format_calls = 0;
 };
 
@@ -89,6 +90,9 @@ const std::vector<std::string> &call_log() { return state().call_log; }
 void clear_call_log() { state().call_log.clear(); }
 void set_loaded_image(const Image &image) { state().next_image = copy_image(image); }
 const std::vector<std::string> &loaded_paths() { return state().loaded_paths; }
+void set_existing_files(const std::vector<std::string> &paths) {
+    state().existing_files.emplace(paths.begin(), paths.end());
+}
 int image_format_calls() { return state().image_format_calls; }
 
 Image make_image(int width, int height, int format, unsigned char byte) {
@@ -144,6 +148,8 @@ void DrawTextureNPatch(Texture2D texture, NPatchInfo info, Rectangle dest, Vecto
         << " rotation " << rotation << " tint " << colour_text(tint);
     log_call(out.str());
 }
+
+bool FileExists(const char *fileName) { return !state().existing_files || state().existing_files->count(fileName) > 0; }
 
 Image LoadImage(const char *fileName) {
     state().loaded_paths.emplace_back(fileName);

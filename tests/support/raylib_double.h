@@ -11,7 +11,8 @@
 
 namespace raylib_double {
 
-// Back to no keys, frame time 1/60 s, no recorded calls, no scripted image.
+// Back to no keys, frame time 1/60 s, no recorded calls, no scripted image,
+// every file present.
 void reset();
 
 void set_frame_time(float seconds);
@@ -32,6 +33,8 @@ void clear_call_log();
 // without one it answers an empty image, as raylib does for a missing file.
 void set_loaded_image(const Image &image);
 const std::vector<std::string> &loaded_paths();
+// Only these paths answer FileExists from now on; until then, every path does.
+void set_existing_files(const std::vector<std::string> &paths);
 int image_format_calls();
 
 // A malloc'ed image of the given size and format, filled with `byte`.
