@@ -127,7 +127,7 @@ int main(int argc, char **argv) {
     gc::Game game;
     gc::WindowView view{};
     const gc::StartOutcome outcome = gc::start_window_program(
-        game, view, {60, say_no_display, gc::program_asset_folders(GetApplicationDirectory())});
+        game, view, {60, say_no_display, gc::log_to_stderr, gc::program_asset_folders(GetApplicationDirectory())});
     if (outcome == gc::NO_WINDOW) {
         return EXIT_NO_WINDOW;
     }

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace gc {
 
@@ -19,6 +20,19 @@ Color to_raylib(Colour c) { return Color{c.r, c.g, c.b, c.a}; }
 void draw_view_stretched(Texture tex) {
     const NPatchInfo patch{{0, 0, VIEW_WIDTH, VIEW_HEIGHT}, 0, 0, 0, 0, NPATCH_NINE_PATCH};
     DrawTextureNPatch(tex, patch, {0, 0, WINDOW_WIDTH, WINDOW_HEIGHT}, {0, 0}, 0.0f, WHITE);
+}
+
+// Read after drawing has ended and written before the simulation runs: a
+// frame that crashes the game is in the file, and replaying the file crashes
+// the same way.
+FrameInput read_and_record(Recording *recording, const std::function<FrameInput()> &read_input) {
+    const FrameInput input = read_input();
+    std::string error;
+    if (recording != nullptr && !record_frame(*recording, input, error)) {
+        std::fprintf(stderr, "gridcaster: %s; the game plays on, the recording keeps its first %llu frames\n",
+                     error.c_str(), static_cast<unsigned long long>(recording->frames));
+    }
+    return input;
 }
 
 } // namespace
@@ -62,19 +76,21 @@ void play_frame(Game &game, FrameOutput &out, Texture tex, Recording *recording,
                 const std::function<FrameInput()> &read_input) {
     run_frame(game, out, [tex, recording, &read_input, &out](const Colour *view, const DrawList &) {
         present_frame(tex, view, out);
-        const FrameInput input = read_input();
-        // Written before the simulation runs: a frame that crashes the game
-        // is in the file, and replaying the file crashes the same way.
-        std::string error;
-        if (recording != nullptr && !record_frame(*recording, input, error)) {
-            std::fprintf(stderr, "gridcaster: %s; the game plays on, the recording keeps its first %llu frames\n",
-                         error.c_str(), static_cast<unsigned long long>(recording->frames));
-        }
-        return input;
+        return read_and_record(recording, read_input);
     });
     for (const Rect &obstacle : out.obstacles) {
         issue_draw_command(obstacle_rectangle(obstacle));
     }
+}
+
+void play_frame_unseen(Game &game, FrameOutput &out, Recording *recording,
+                       const std::function<FrameInput()> &read_input) {
+    std::vector<Colour> picture;
+    picture.swap(game.pixels);
+    run_frame(game, out, [recording, &read_input](const Colour *, const DrawList &) {
+        return read_and_record(recording, read_input);
+    });
+    picture.swap(game.pixels);
 }
 
 } // namespace gc

@@ -38,6 +38,7 @@ GameStart window_game_start(WindowView &view, const AssetFolders &asset_folders)
 struct EdgeStart {
     int target_fps;          // raylib paces the loop at this rate; 0 leaves the pace to the caller
     void (*say_no_window)(); // says on standard error why the window did not open
+    TraceLogCallback log;    // where raylib's log goes
     // Where the asset store looks for its image: the desktop's program hands
     // down its own folders; the page's preloaded files are in its working
     // directory.
@@ -51,7 +52,7 @@ enum StartOutcome {
 };
 
 // The start-up of both edges, in the game's order: the room layout printed,
-// raylib's log sent to standard error, the window opened and paced, then the
+// raylib's log sent where the edge says, the window opened and paced, then the
 // game started with its view (window_game_start).
 StartOutcome start_window_program(Game &game, WindowView &view, const EdgeStart &edge);
 
@@ -72,5 +73,11 @@ void present_frame(Texture tex, const Colour *pixels, const FrameOutput &out);
 // warning on standard error, and the game plays on.
 void play_frame(Game &game, FrameOutput &out, Texture tex, Recording *recording,
                 const std::function<FrameInput()> &read_input = read_frame_input);
+// A frame of the program played without its picture, for a page whose
+// display calls it too seldom: the view is not rendered and nothing is drawn,
+// but the input is read and recorded and the simulation runs exactly as in
+// play_frame (a game without pixels only simulates).
+void play_frame_unseen(Game &game, FrameOutput &out, Recording *recording,
+                       const std::function<FrameInput()> &read_input);
 
 } // namespace gc

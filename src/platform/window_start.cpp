@@ -18,7 +18,7 @@ GameStart window_game_start(WindowView &view, const AssetFolders &asset_folders)
 
 StartOutcome start_window_program(Game &game, WindowView &view, const EdgeStart &edge) {
     room_gen::generate_rooms();
-    SetTraceLogCallback(log_to_stderr);
+    SetTraceLogCallback(edge.log);
     // raylib leaves a window that cannot be opened unready and carries on;
     // the program says so and ends instead.
     InitWindow(WINDOW_WIDTH, WINDOW_HEIGHT, WINDOW_TITLE);

@@ -15,7 +15,7 @@
 // player can say what the canvas must show after real keys.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { cpSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { after, before, test } from "node:test";
@@ -340,7 +340,7 @@ async function failureOf(page) {
   await page.waitForFunction(() => !document.getElementById("failure").hidden, { timeout: WAIT_MS });
   return page.evaluate(() => ({
     text: document.getElementById("failure").textContent,
-    canvasShown: !document.getElementById("canvas").hidden,
+    canvasShown: document.getElementById("canvas").getClientRects().length > 0,
   }));
 }
 
@@ -419,5 +419,405 @@ test("a key pressed while a demo plays is not kept for the first frame after it"
   assert.equal(first, 420, "the played demo's frames");
   assert.ok(tour.some((line) => /RALT|SPACE/.test(line)), "the tour presses keys of its own");
   assert.deepEqual(pressedAfterTheTour, [], `frames after the tour with a key pressed:\n${demo}`);
+  await page.close();
+});
+
+// The native demo player's state after the last frame of `demo`, as its trace writes it.
+function nativeFinalState(name, demo) {
+  const file = join(work, `${name}.demo`);
+  const trace = join(work, `${name}.trace`);
+  writeFileSync(file, demo);
+  execFileSync(NATIVE_PLAYER, [file, "--trace", trace], { cwd: REPO, stdio: "ignore" });
+  return linesOf(readFileSync(trace, "utf8")).at(-1) + "\n";
+}
+
+// The faked display of fakeDisplay, with stalls: the refresh numbered n
+// (from 1) comes `stalls[n]` ms after the one before instead of one
+// refresh's time. `window.playedByRefresh` holds the frame count after each.
+function stalledDisplay(hz, refreshes, stalls) {
+  let now = 1000;
+  window.refreshesDone = 0;
+  window.playedByRefresh = [];
+  performance.now = () => now;
+  window.requestAnimationFrame = (callback) => {
+    if (window.refreshesDone === refreshes) {
+      return 0;
+    }
+    return setTimeout(() => {
+      ++window.refreshesDone;
+      now += stalls[window.refreshesDone] ?? 1000 / hz;
+      callback(now);
+      window.playedByRefresh.push(Module._gridcaster_frames());
+    }, 0);
+  };
+}
+
+test("after a stall the catch-up clock plays at most a quarter second's frames and then 60 a second again",
+  async () => {
+    for (const hz of [30, 60, 144]) {
+      // The first refresh, half a second of refreshes, a 2 s stall, half a
+      // second, a 210 ms stall, half a second.
+      const half = hz / 2;
+      const long = half + 2;
+      const short = long + half + 1;
+      const refreshes = short + half;
+      const page = await browser.newPage();
+      await page.evaluateOnNewDocument(stalledDisplay, hz, refreshes, { [long]: 2000, [short]: 210 });
+      await page.goto(`${url}index.html`);
+      await page.waitForFunction((n) => window.refreshesDone === n, { timeout: WAIT_MS, polling: 50 }, refreshes);
+      const played = await page.evaluate(() => window.playedByRefresh);
+      // played[i] is the count after refresh i + 1; half a second is the hz / 2 refreshes after `from`.
+      const during = (refresh) => played[refresh - 1] - played[refresh - 2];
+      const halfSecond = (from) => played[from + half - 1] - played[from - 1];
+      assert.equal(during(long), 15, `${hz} Hz: frames played by the refresh after the 2 s stall`);
+      assert.ok(during(short) >= 12 && during(short) <= 13, `${hz} Hz: ${during(short)} frames after 210 ms`);
+      for (const [from, what] of [[1, "before the stalls"], [long, "after the 2 s stall"], [short, "after 210 ms"]]) {
+        assert.ok(Math.abs(halfSecond(from) - 30) <= 1, `${hz} Hz: ${halfSecond(from)} frames in half a second ${what}`);
+      }
+      await page.close();
+    }
+  });
+
+// The page's display slowed to `hz` callbacks a second of real time.
+function slowDisplay(hz) {
+  window.callbacks = [];
+  window.requestAnimationFrame = (callback) => setTimeout(() => {
+    // The time the page's clock reads as the callback starts.
+    const at = performance.now();
+    callback(at);
+    window.callbacks.push([at, Module._gridcaster_frames()]);
+  }, 1000 / hz);
+}
+
+test("a display slowed to 10 and 20 callbacks a second still plays 60 frames a second, as the demo player replays them",
+  async (t) => {
+    for (const hz of [10, 20]) {
+      const page = await browser.newPage();
+      await page.evaluateOnNewDocument(slowDisplay, hz);
+      await page.goto(`${url}index.html`);
+      await waitForFrames(page, 1);
+      // Walking and strafing: turning would ask the two builds' sine and
+      // cosine, whose last bits differ, so the native player's replay is exact.
+      for (const key of ["KeyW", "AltLeft", "KeyD"]) await page.keyboard.down(key);
+      await new Promise((done) => setTimeout(done, 2000));
+      for (const key of ["KeyD", "AltLeft", "KeyW"]) await page.keyboard.up(key);
+      const callbacks = await page.evaluate(() => window.callbacks);
+      const [[t0, f0], [t1, f1]] = [callbacks[2], callbacks.at(-1)];
+      const rate = ((f1 - f0) * 1000) / (t1 - t0);
+      t.diagnostic(`${hz} callbacks a second: ${rate.toFixed(2)} frames a second over ${f1 - f0} frames`);
+      assert.ok(Math.abs(rate - 60) <= 1.2, `${hz} callbacks a second: ${rate} frames a second`);
+      await stopNow(page);
+      const demo = await playedDemo(page);
+      assert.match(demo, /^\d+\s+\S+\s+W,D,LALT\s+-\s*$/m, `W, left Alt and D were held:\n${demo}`);
+      assert.equal(await page.evaluate(() => UTF8ToString(Module._gridcaster_state())),
+        nativeFinalState(`slow_${hz}`, demo), `${hz} callbacks a second: the state after the last frame`);
+      await page.close();
+    }
+  });
+
+// The canvas's box, the page's widths and whether the touch buttons show.
+const pageLayout = (page) => page.evaluate(() => {
+  const box = (id) => document.getElementById(id).getBoundingClientRect();
+  const view = box("canvas");
+  return {
+    view: [view.x, view.y, view.width, view.height],
+    panelTop: box("output").top,
+    scrollWidth: document.documentElement.scrollWidth,
+    clientWidth: document.documentElement.clientWidth,
+    touchShown: document.getElementById("touch").getClientRects().length > 0,
+    rendering: getComputedStyle(document.getElementById("canvas")).imageRendering,
+  };
+});
+
+test("on every screen the whole view shows at its sharp size, with no sideways scrolling, and stays put while loading",
+  async (t) => {
+    // CSS pixels; the view's size by the rule: a whole multiple of 800 x 450
+    // where it fills 80 % of the window, else the largest 16:9 that fits.
+    const screens = [
+      { window: [1280, 720], view: [1280, 720] },
+      { window: [1366, 768], view: [1365, 768] },
+      { window: [1920, 1080], view: [1920, 1080] },
+      { window: [800, 600], view: [800, 450] },
+      { window: [390, 844], view: [390, 219] },
+      { window: [844, 390], view: [693, 390] },
+      { window: [1700, 1000], view: [1600, 900] },
+      { window: [1280, 720], ratio: 2, view: [1200, 675] },
+    ];
+    const page = await browser.newPage();
+    // Where the canvas is at each change of the status line while loading.
+    await page.evaluateOnNewDocument(() => {
+      window.boxesWhileLoading = [];
+      document.addEventListener("DOMContentLoaded", () => {
+        const keep = () => {
+          const b = document.getElementById("canvas").getBoundingClientRect();
+          window.boxesWhileLoading.push([b.x, b.y, b.width, b.height]);
+        };
+        keep();
+        new MutationObserver(keep).observe(document.getElementById("notice"), { childList: true, subtree: true });
+      });
+    });
+    for (const { window: [width, height], ratio = 1, view } of screens) {
+      const name = `${width} x ${height}` + (ratio === 1 ? "" : ` at ratio ${ratio}`);
+      await page.setViewport({ width, height, deviceScaleFactor: ratio });
+      await page.goto(`${url}index.html?stop-after=1`);
+      await waitForFrames(page, 1);
+      const layout = await pageLayout(page);
+      t.diagnostic(`${name}: the view is ${layout.view[2]} x ${layout.view[3]} at (${layout.view[0]}, ${layout.view[1]})`);
+      assert.deepEqual(layout.view.slice(2), view, `${name}: the view's size`);
+      const [x, y, w, h] = layout.view;
+      assert.ok(x >= 0 && y >= 0 && x + w <= width && y + h <= height, `${name}: the view lies in the window`);
+      assert.equal(layout.scrollWidth, layout.clientWidth, `${name}: no sideways scrolling`);
+      assert.ok(layout.panelTop >= y + h, `${name}: the text panel is below the view`);
+      assert.equal(layout.touchShown, false, `${name}: no touch buttons without touch`);
+      assert.equal(layout.rendering, "pixelated", `${name}: scaled by the nearest pixel`);
+      const boxes = await page.evaluate(() => window.boxesWhileLoading);
+      assert.ok(boxes.length >= 2, `${name}: the status line changed while loading`);
+      for (const box of boxes) {
+        assert.deepEqual(box, layout.view, `${name}: the view moved while loading`);
+      }
+    }
+    // A window resized while the game runs resizes the view.
+    await page.setViewport({ width: 1920, height: 1080, deviceScaleFactor: 2 });
+    await page.waitForFunction(() => document.getElementById("canvas").getBoundingClientRect().width === 1920,
+      { timeout: WAIT_MS });
+    await page.setViewport({ width: 1280, height: 720, deviceScaleFactor: 2 });
+    await page.waitForFunction(() => document.getElementById("canvas").getBoundingClientRect().width === 1200,
+      { timeout: WAIT_MS });
+    // At ratio 2 the 3 x view covers whole device pixels: the demo player's view tripled.
+    const shot = join(work, "ratio_2.png");
+    await (await page.$("canvas")).screenshot({ path: shot });
+    const native = play(NATIVE_PLAYER, "ratio_2", "1 0.016666668 - -\n", [0]);
+    const sharp = rgb(shot);
+    assert.equal(sharp.length, 2400 * 1350 * 3, "the canvas covers 2400 x 1350 device pixels");
+    assert.equal(differingPixels(sharp, rgb(frameFile(native.dir, 0, "png"), "-sample", "300%")), 0,
+      "device pixels that differ from the demo player's view tripled");
+    await page.close();
+  });
+
+const noticeOf = (page) => page.$eval("#notice", (e) => e.textContent);
+const shown = (page, id) => page.evaluate((i) => document.getElementById(i).getClientRects().length > 0, id);
+
+test("F and the button fill the screen; Escape leaves fullscreen first, then ends the game, which can start again",
+  async () => {
+    const { page } = await open(`${url}index.html`);
+    await waitForFrames(page, 1);
+    const fullscreen = () => page.evaluate(() => document.fullscreenElement?.id ?? null);
+    await page.keyboard.press("KeyF");
+    await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: WAIT_MS });
+    assert.equal(await fullscreen(), "stage", "the view and its buttons fill the screen");
+    assert.deepEqual((await pageLayout(page)).view.slice(2), [1600, 900], "at the sharp size");
+    assert.deepEqual(await page.evaluate(() => [Module.canvas.width, Module.canvas.height]), [WIDTH, HEIGHT],
+      "the picture drawn is the same");
+    await page.keyboard.press("Escape");
+    await page.waitForFunction(() => document.fullscreenElement === null, { timeout: WAIT_MS });
+    const playing = await frames(page);
+    await waitForFrames(page, playing + 10);
+    assert.doesNotMatch(await noticeOf(page), /ended/, "the first Escape only left fullscreen");
+
+    await page.click("#fullscreen");
+    await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: WAIT_MS });
+    await page.keyboard.press("KeyF");
+    await page.waitForFunction(() => document.fullscreenElement === null, { timeout: WAIT_MS });
+
+    await page.keyboard.press("Escape");
+    const last = await frames(page);
+    await new Promise((done) => setTimeout(done, 500));
+    assert.ok(await frames(page) <= last + 1, "the loop stopped");
+    assert.equal(await noticeOf(page), "The game has ended: you pressed Escape.");
+    assert.ok(await shown(page, "again"), "a way to play again");
+    await Promise.all([page.waitForNavigation(), page.click("#again")]);
+    await waitForFrames(page, 5);
+    assert.equal(await noticeOf(page), "Playing.");
+    await page.close();
+  });
+
+test("touch buttons, several at once, make the keys' input; on a touch screen only", async () => {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 1, hasTouch: true, isMobile: true });
+  await page.goto(`${url}index.html`);
+  await waitForFrames(page, 1);
+  const layout = await pageLayout(page);
+  assert.equal(layout.touchShown, true);
+  const [, vy, , vh] = layout.view;
+  const centre = (label) => page.evaluate((l) => {
+    const box = document.querySelector(`#touch button[aria-label="${l}"]`).getBoundingClientRect();
+    return { x: box.x + box.width / 2, y: box.y + box.height / 2, top: box.top };
+  }, label);
+  const labels = await page.$$eval("#touch button", (all) => all.map((b) => b.getAttribute("aria-label")));
+  assert.deepEqual(labels.sort(), ["Fire", "Show or hide the map", "Strafe left", "Strafe right", "Turn left",
+    "Turn right", "Walk backwards", "Walk forwards"]);
+  assert.ok((await centre("Walk forwards")).top >= vy + vh, "on a portrait phone the buttons are below the view");
+
+  const cdp = await page.createCDPSession();
+  const touch = (type, points) => cdp.send("Input.dispatchTouchEvent", { type, touchPoints: points });
+  const pause = (ms) => new Promise((done) => setTimeout(done, ms));
+  const forwards = { ...(await centre("Walk forwards")), id: 1 };
+  const turn = { ...(await centre("Turn right")), id: 2 };
+  // Walk, then turn as well with a second finger, lift the first, then the second.
+  await touch("touchStart", [forwards]);
+  await pause(300);
+  await touch("touchStart", [forwards, turn]);
+  await pause(300);
+  await touch("touchEnd", [forwards]);
+  await pause(300);
+  await touch("touchEnd", []);
+  await pause(200);
+  // Turning left, then strafing as well: A stays down while either holds it.
+  const left = { ...(await centre("Turn left")), id: 3 };
+  const strafe = { ...(await centre("Strafe left")), id: 4 };
+  await touch("touchStart", [left]);
+  await pause(300);
+  await touch("touchStart", [left, strafe]);
+  await pause(300);
+  await touch("touchEnd", [strafe]);
+  await pause(300);
+  await touch("touchEnd", []);
+  await pause(200);
+  for (const label of ["Fire", "Show or hide the map"]) {
+    await touch("touchStart", [{ ...(await centre(label)), id: 5 }]);
+    await pause(50);
+    await touch("touchEnd", []);
+    await pause(200);
+  }
+  await stopNow(page);
+  const demo = await playedDemo(page);
+  const keyed = linesOf(demo).filter((line) => !line.startsWith("#")).map((line) => line.trim().split(/\s+/))
+    .map(([, , held, pressed]) => `${held} ${pressed}`).filter((step) => step !== "- -");
+  assert.deepEqual(keyed, ["W -", "W,D -", "D -", "A -", "A,LALT -", "A -", "- SPACE", "- RALT"], `the touch game:\n${demo}`);
+  await page.close();
+});
+
+test("the game downloaded as a demo replays in the native player as the canvas showed it, and opens in the page",
+  async () => {
+    const downloads = join(work, "downloads");
+    mkdirSync(downloads);
+    const cdp = await browser.target().createCDPSession();
+    await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
+    const { page } = await open(`${url}index.html?stop-after=60`);
+    await waitForFrames(page, 60);
+    const early = await canvasRgb(page);
+    await page.evaluate(() => Module._gridcaster_run_to(1e9));
+    // Walking and strafing, which both builds play alike (not turning).
+    const pause = (ms) => new Promise((done) => setTimeout(done, ms));
+    await page.keyboard.down("KeyW");
+    await pause(400);
+    await page.keyboard.up("KeyW");
+    await page.keyboard.down("AltLeft");
+    await page.keyboard.down("KeyA");
+    await pause(300);
+    await page.keyboard.up("KeyA");
+    await page.keyboard.up("AltLeft");
+    const count = await stopNow(page);
+    const late = await canvasRgb(page);
+    await page.click("#download");
+    let name;
+    await page.waitForFunction(() => true);
+    for (let tries = 0; !name && tries < 100; ++tries) {
+      await new Promise((done) => setTimeout(done, 100));
+      name = readdirSync(downloads).find((file) => file.endsWith(".demo"));
+    }
+    assert.match(name ?? "", /^gridcaster-\d{8}-\d{6}\.demo$/, "the downloaded file's name");
+    const demo = readFileSync(join(downloads, name), "utf8");
+    assert.equal(demo, await playedDemo(page), "the download is the page's recording");
+    assert.match(demo, /^\d+\s+\S+\s+W\s+-\s*$/m, "it holds the keys played");
+    assert.match(demo, /^\d+\s+\S+\s+A,LALT\s+-\s*$/m, "it holds the keys played");
+    const native = play(NATIVE_PLAYER, "downloaded", demo, [59, count - 1]);
+    assert.equal(differingPixels(early, stretchedView(native.dir, 59)), 0, "frame 59 differs from the canvas");
+    assert.equal(differingPixels(late, stretchedView(native.dir, count - 1)), 0,
+      `frame ${count - 1} differs from the canvas`);
+
+    // Opened from the page, the demo plays from the start, then the keys take over.
+    const [chooser] = await Promise.all([page.waitForFileChooser(), page.click("#open")]);
+    await Promise.all([page.waitForNavigation(), chooser.accept([join(downloads, name)])]);
+    assert.match(page.url(), /[?&]opened=gridcaster-/);
+    await waitForFrames(page, 60);
+    assert.equal(differingPixels(await canvasRgb(page), early), 0, "the opened demo's frame 59");
+    assert.equal(await noticeOf(page), "Stopped after 60 frames, as ?stop-after in the address asks.");
+    await runTo(page, count);
+    assert.equal(differingPixels(await canvasRgb(page), late), 0, `the opened demo's frame ${count - 1}`);
+    await page.evaluate((n) => Module._gridcaster_run_to(n), count + 30);
+    await waitForFrames(page, count);
+    await page.keyboard.down("KeyS");
+    await waitForFrames(page, count + 30);
+    await page.keyboard.up("KeyS");
+    const replayed = linesOf(await playedDemo(page)).filter((line) => !line.startsWith("#"));
+    assert.match(replayed.at(-1), /^\d+\s+\S+\s+S\s+-\s*$/, "the keys took over after the demo");
+
+    // Dropped on the page, a demo file plays as well.
+    await Promise.all([page.waitForNavigation(), page.evaluate((text) => {
+      const files = new DataTransfer();
+      files.items.add(new File([text], "dropped.demo"));
+      document.getElementById("stage").dispatchEvent(new DragEvent("drop", { dataTransfer: files, bubbles: true }));
+    }, demo)]);
+    assert.match(page.url(), /[?&]opened=dropped\.demo/);
+    await waitForFrames(page, 60);
+    assert.equal(differingPixels(await canvasRgb(page), early), 0, "the dropped demo's frame 59");
+    await page.close();
+    await cdp.detach();
+  });
+
+test("the recording stops growing at its limit, and the page says so", async () => {
+  const { page } = await open(`${url}index.html?demo=tour&recording-limit=400`);
+  await page.waitForFunction(() => !document.getElementById("recording").hidden, { timeout: WAIT_MS });
+  const size = () => page.evaluate(() => FS.stat("/played.demo").size);
+  const full = await size();
+  assert.ok(full >= 400 && full < 460, `the recording's ${full} bytes`);
+  await waitForFrames(page, (await frames(page)) + 60);
+  assert.equal(await size(), full, "no byte more");
+  assert.match(await page.$eval("#recording", (e) => e.textContent), /^The recording is full \(400 bytes\)/);
+  const kept = await playedDemo(page);
+  const frameCount = linesOf(kept).filter((line) => !line.startsWith("#")).reduce((n, line) => n + parseInt(line), 0);
+  assert.ok(frameCount > 0 && frameCount < 400, `the recording keeps the first ${frameCount} frames`);
+  play(NATIVE_PLAYER, "full", kept, [frameCount - 1]);
+  await page.close();
+});
+
+test("a player's page: labelled buttons, the keys, loading in bytes, every stop said, raylib's lines as information, " +
+  "a favicon", async () => {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1280, height: 720, deviceScaleFactor: 1 });
+  const messages = [];
+  const refused = [];
+  page.on("console", (message) => messages.push([message.type(), message.text()]));
+  page.on("response", (response) => response.status() >= 400 && refused.push(response.url()));
+  await page.evaluateOnNewDocument(() => {
+    window.notices = [];
+    document.addEventListener("DOMContentLoaded", () => {
+      const notice = document.getElementById("notice");
+      new MutationObserver(() => window.notices.push(notice.textContent)).observe(notice, { childList: true });
+    });
+  });
+  const cdp = await page.createCDPSession();
+  // Slow enough that even the compressed .wasm (about 130 KB) arrives in several parts.
+  await cdp.send("Network.emulateNetworkConditions",
+    { offline: false, latency: 20, downloadThroughput: 100 * 1024, uploadThroughput: 100 * 1024 });
+  await page.goto(`${url}index.html?stop-after=0`);
+  await page.waitForFunction(() => /^Stopped/.test(document.getElementById("notice").textContent),
+    { timeout: WAIT_MS });
+  assert.equal(await noticeOf(page), "Stopped before the first frame, as ?stop-after=0 in the address asks.");
+  const loaded = (await page.evaluate(() => window.notices))
+    .map((text) => /^Loading the game: ([\d,]+)(?: of ([\d,]+))? bytes$/.exec(text)).filter(Boolean)
+    .map((match) => Number(match[1].replaceAll(",", "")));
+  assert.ok(loaded.length >= 3, `loading said its bytes ${loaded.length} times`);
+  assert.ok(loaded.at(-1) >= statSync(join(PAGE_DIR, "index.wasm")).size, `${loaded.at(-1)} bytes loaded at last`);
+  assert.deepEqual(loaded, [...loaded].sort((a, b) => a - b), "the count only grows");
+
+  const controls = await page.$$eval("button", (all) => all.map((b) => b.getAttribute("aria-label")));
+  assert.ok(controls.every((label) => label && label.length > 3), `every button labelled: ${controls}`);
+  for (const label of ["Play again", "Download the game played so far as a demo file",
+    "Fill the screen with the game (F)", "Open a demo file and play it here"]) {
+    assert.ok(controls.includes(label), `a button "${label}"`);
+  }
+  const keys = await page.$eval("#keys", (e) => e.textContent);
+  for (const key of ["W / S", "A / D", "left Alt + A / D", "Space", "right Alt", "F", "Escape"]) {
+    assert.ok(keys.includes(key), `the keys name ${key}`);
+  }
+  assert.deepEqual(refused, [], "requests answered with an error (a favicon among them)");
+  assert.ok(await page.$('link[rel="icon"]'), "a favicon");
+  const info = messages.filter(([type]) => type === "info").map(([, text]) => text);
+  assert.ok(info.some((text) => text.startsWith("TEXTURE: ")) && info.length > 20, "raylib's lines as information");
+  assert.deepEqual(messages.filter(([type, text]) => type === "warning" && !text.startsWith("GL: ")), [],
+    "warnings apart from raylib's own about the browser's GL");
+  assert.equal(messages.filter(([type]) => type === "log").length, START_LINES, "the game's own lines stay");
   await page.close();
 });
