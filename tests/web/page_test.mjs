@@ -788,9 +788,11 @@ test("a player's page: labelled buttons, the keys, loading in bytes, every stop 
     });
   });
   const cdp = await page.createCDPSession();
-  // Slow enough that even the compressed .wasm (about 130 KB) arrives in several parts.
+  // Uncompressed, so the .wasm's length is known and arrives in several parts.
+  await cdp.send("Network.enable");
+  await cdp.send("Network.setExtraHTTPHeaders", { headers: { "Accept-Encoding": "identity" } });
   await cdp.send("Network.emulateNetworkConditions",
-    { offline: false, latency: 20, downloadThroughput: 100 * 1024, uploadThroughput: 100 * 1024 });
+    { offline: false, latency: 20, downloadThroughput: 400 * 1024, uploadThroughput: 400 * 1024 });
   await page.goto(`${url}index.html?stop-after=0`);
   await page.waitForFunction(() => /^Stopped/.test(document.getElementById("notice").textContent),
     { timeout: WAIT_MS });
