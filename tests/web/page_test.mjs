@@ -787,6 +787,9 @@ test("a player's page: labelled buttons, the keys, loading in bytes, every stop 
       new MutationObserver(() => window.notices.push(notice.textContent)).observe(notice, { childList: true });
     });
   });
+  // A first visit: the browser's cache, which revalidates the files the
+  // earlier tests loaded, would answer at once.
+  await page.setCacheEnabled(false);
   const cdp = await page.createCDPSession();
   // Uncompressed, so the .wasm's length is known and arrives in several parts.
   await cdp.send("Network.enable");
