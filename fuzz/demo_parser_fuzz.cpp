@@ -3,7 +3,7 @@
 // line that exists, and leaves nothing to run; an accepted demo holds only
 // steps the player can run, in file order, and written back out as step lines
 // it parses again into the same steps.
-#include "demo/demo.h"
+#include "demo_file/demo_file.h"
 #include "fuzz_input.h"
 
 #include <bit>

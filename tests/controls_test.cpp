@@ -42,9 +42,9 @@ TEST_F(Controls, NoKeyOnlyDampsTheVelocityByTheFloatNineTenths) {
 
 TEST_F(Controls, SOverridesW) {
     const Player start = player;
-    const Player both = run_frame({KEY_CODE_W, KEY_CODE_S});
+    const Player both = run_frame({KEY_W, KEY_S});
     player = start;
-    const Player s_only = run_frame({KEY_CODE_S});
+    const Player s_only = run_frame({KEY_S});
     EXPECT_TRUE(same_motion(both, s_only));
     // Facing -x, backwards is +x.
     EXPECT_GT(both.body.vel.x, 0.0);
@@ -53,14 +53,14 @@ TEST_F(Controls, SOverridesW) {
 
 TEST_F(Controls, WalksForwardAtFiftyUnitsPerSecondSquared) {
     frame_time = 1.0f;
-    run_frame({KEY_CODE_W});
+    run_frame({KEY_W});
     EXPECT_NEAR(player.body.vel.x, -50.0 * 0.8999999761581421, 1e-9);
     EXPECT_NEAR(player.body.vel.y, 0.0, 1e-5);
 }
 
 TEST_F(Controls, AAndDTogetherCancelExactly) {
     const Player start = player;
-    run_frame({KEY_CODE_A, KEY_CODE_D});
+    run_frame({KEY_A, KEY_D});
     EXPECT_EQ(player.dir, start.dir);
     EXPECT_EQ(player.dir_vel, 0.0f);
     EXPECT_EQ(player.camera_plane, start.camera_plane);
@@ -70,10 +70,10 @@ TEST_F(Controls, AAndDTogetherCancelExactly) {
 TEST_F(Controls, DiagonalWalkIsNoFasterThanStraight) {
     frame_time = 1.0f;
     const Player start = player;
-    run_frame({KEY_CODE_W, KEY_CODE_D, KEY_CODE_LEFT_ALT});
+    run_frame({KEY_W, KEY_D, KEY_LEFT_ALT});
     const Vec2 diagonal = player.body.vel;
     player = start;
-    run_frame({KEY_CODE_W});
+    run_frame({KEY_W});
     const Vec2 straight = player.body.vel;
 
     EXPECT_NEAR(length(diagonal) / 0.8999999761581421, 50.0, 1e-12);
@@ -89,11 +89,11 @@ TEST_F(Controls, StrafingMovesSidewaysWithoutTurning) {
         int key;
         double sign_of_y; // +y is the right-hand side at start-up
     };
-    for (const Case c : {Case{"D with left Alt strafes right", KEY_CODE_D, 1.0},
-                         Case{"A with left Alt strafes left", KEY_CODE_A, -1.0}}) {
+    for (const Case c :
+         {Case{"D with left Alt strafes right", KEY_D, 1.0}, Case{"A with left Alt strafes left", KEY_A, -1.0}}) {
         SCOPED_TRACE(c.why);
         player = start_player();
-        run_frame({c.key, KEY_CODE_LEFT_ALT});
+        run_frame({c.key, KEY_LEFT_ALT});
         EXPECT_EQ(player.dir, 3.1415927f);
         EXPECT_EQ(player.dir_vel, 0.0f);
         EXPECT_EQ(player.camera_plane, (Vec2{0.0, 0.66}));
@@ -103,7 +103,7 @@ TEST_F(Controls, StrafingMovesSidewaysWithoutTurning) {
 }
 
 TEST_F(Controls, TurningAloneDoesNotMove) {
-    run_frame({KEY_CODE_D});
+    run_frame({KEY_D});
     EXPECT_EQ(player.pos, (Vec2{3.0, 6.0}));
     EXPECT_EQ(player.body.vel, (Vec2{0.0, 0.0}));
     // D turns towards the right-hand side, +y: the angle falls below pi.
@@ -113,7 +113,7 @@ TEST_F(Controls, TurningAloneDoesNotMove) {
 
 TEST_F(Controls, TurnContinuesAfterReleaseByTheSevenTenthsDecay) {
     frame_time = 0.5f;
-    run_frame({KEY_CODE_D});
+    run_frame({KEY_D});
     EXPECT_EQ(player.dir, 3.1415927f - 1.5707964f * 0.5f);
     for (int frame = 0; frame < 5; ++frame) {
         SCOPED_TRACE(frame);
@@ -135,7 +135,7 @@ TEST_F(Controls, HeldTurnIsFloatArithmeticAtTheGamesFrameTime) {
     float dir_vel = 0.0f;
     for (int frame = 0; frame < 30; ++frame) {
         SCOPED_TRACE(frame);
-        run_frame({KEY_CODE_D});
+        run_frame({KEY_D});
         dir_vel = dir_vel + 1.5707964f * frame_time;
         dir = dir - dir_vel;
         dir_vel = dir_vel * 0.7f;
@@ -147,7 +147,7 @@ TEST_F(Controls, HeldTurnIsFloatArithmeticAtTheGamesFrameTime) {
 TEST_F(Controls, CameraPlaneTurnsWithTheView) {
     frame_time = 0.25f;
     for (int frame = 0; frame < 40; ++frame) {
-        run_frame({frame < 20 ? KEY_CODE_D : KEY_CODE_A});
+        run_frame({frame < 20 ? KEY_D : KEY_A});
         const Vec2 forward = angle_to_cart(static_cast<double>(player.dir));
         EXPECT_NEAR(dot(forward, player.camera_plane), 0.0, 1e-5);
         EXPECT_NEAR(length(player.camera_plane), 0.66, 1e-9);
@@ -168,7 +168,7 @@ class Firing : public Controls {
 TEST_F(Firing, SpaceFiresOnThePressFrameOnly) {
     wall(0, 5);
     player.gun = PISTOL;
-    EXPECT_EQ(frame_output({KEY_CODE_SPACE}), "Raycast hits\n");
+    EXPECT_EQ(frame_output({KEY_SPACE}), "Raycast hits\n");
 
     // Space still held: a press is one frame's event, the later frames carry none.
     for (int frame = 0; frame < 3; ++frame) {
@@ -178,7 +178,7 @@ TEST_F(Firing, SpaceFiresOnThePressFrameOnly) {
 
 TEST_F(Firing, SpaceWithoutAGunPrintsNothing) {
     wall(0, 5);
-    EXPECT_EQ(frame_output({KEY_CODE_SPACE}), "");
+    EXPECT_EQ(frame_output({KEY_SPACE}), "");
 }
 
 TEST_F(Firing, ShotLeavesBeforeTheFramesMove) {
@@ -188,9 +188,9 @@ TEST_F(Firing, ShotLeavesBeforeTheFramesMove) {
     player.gun = PISTOL;
     player.body.vel = {0.0, 100.0};
     frame_time = 0.5f;
-    EXPECT_EQ(frame_output({KEY_CODE_SPACE}), "Raycast hits\n");
+    EXPECT_EQ(frame_output({KEY_SPACE}), "Raycast hits\n");
     EXPECT_GT(player.pos.y, 50.0);
-    EXPECT_EQ(frame_output({KEY_CODE_SPACE}), "Raycast MISSES\n");
+    EXPECT_EQ(frame_output({KEY_SPACE}), "Raycast MISSES\n");
 }
 
 TEST_F(Controls, WalkingIntoAWallSlidesAlongIt) {
@@ -201,7 +201,7 @@ TEST_F(Controls, WalkingIntoAWallSlidesAlongIt) {
     }
     player.pos = {3.5, 6.0};
     for (int frame = 0; frame < 40; ++frame) {
-        run_frame({KEY_CODE_W, KEY_CODE_D, KEY_CODE_LEFT_ALT});
+        run_frame({KEY_W, KEY_D, KEY_LEFT_ALT});
         ASSERT_GT(player.pos.x - 0.1, 3.0);
     }
     EXPECT_LT(player.pos.x, 3.2);

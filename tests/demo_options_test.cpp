@@ -162,6 +162,29 @@ TEST(CommandLine, HelpNeedsNoDemoAndSkipsTheChecksOfTheWholeLine) {
     }
 }
 
+// Made from the options' table, the help stays what it was when it was
+// written out by hand: the same lines, the second column at one place.
+TEST(CommandLine, HelpListsEveryOptionInItsColumnThenTheExitStatuses) {
+    EXPECT_EQ(demo_help(), "Replays DEMO, a game's input written down as text, without a window, and prints the lines\n"
+                           "the game prints during play.\n"
+                           "\n"
+                           "  --png DIR         write the view of each chosen frame as DIR/frame_NNNNNN.png\n"
+                           "  --draw-lists DIR  write the draw lists of each chosen frame as DIR/frame_NNNNNN.txt\n"
+                           "  --frames LIST     choose the frames in the comma list LIST, counted from 0\n"
+                           "  --every N         choose frames 0, N, 2N, ...\n"
+                           "  --trace FILE      write the simulation's state at the end of every frame to FILE\n"
+                           "  --timedemo        after the run, print the timings of the passes\n"
+                           "  -h, --help        print this help and exit\n"
+                           "  --version         print the version and exit\n"
+                           "  --                end the options: what follows is the demo\n"
+                           "\n"
+                           "A value follows its option as the next argument or after '=' (--png=DIR); it may not be\n"
+                           "empty or begin with '-'. Without --frames or --every, every frame is chosen.\n"
+                           "\n"
+                           "Exit status: 0 when the demo ran and everything was written; 1 when a file or standard\n"
+                           "output could not be written; 2 for a bad demo or a mistake on the command line.");
+}
+
 TEST(CommandLine, AParseStartsFromNothing) {
     DemoOptions options;
     options.timedemo = true;

@@ -2,7 +2,7 @@
 // and the error a mistake gets. Every case runs through both the in-memory
 // parser and the file reader, which must agree.
 #include "case_name.h"
-#include "demo/demo.h"
+#include "demo_file/demo_file.h"
 #include "temp_name.h"
 
 #include <gtest/gtest.h>

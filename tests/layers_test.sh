@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The source folders are the layers of the game, and an include may only run
 # down them: core at the bottom; render and sim on core alone; game on both;
-# the demo tools and the platform edge on top; the room generator beside
-# them on core; the browser's edge above them all, as it plays demos too. Run from the repository root; prints every include that runs
-# up or sideways and fails if there is one.
+# the demo format on the game; the demo tools and the platform edge on top,
+# both on the demo format, the player replays demos and the window records
+# them; the room generator beside them on core; the browser's edge above them
+# all, as it plays demos too. Run from the repository root; prints every
+# include that runs up or sideways and fails if there is one.
 set -euo pipefail
 
 declare -A allowed=(
@@ -11,10 +13,11 @@ declare -A allowed=(
   [render]="core render"
   [sim]="core sim"
   [game]="core render sim game"
-  [demo]="core render sim game demo"
+  [demo_file]="core render sim game demo_file"
+  [demo]="core render sim game demo_file demo"
   [room_gen]="core room_gen"
-  [platform]="core render sim game room_gen platform"
-  [web]="core render sim game demo room_gen platform web"
+  [platform]="core render sim game demo_file room_gen platform"
+  [web]="core render sim game demo_file demo room_gen platform web"
 )
 
 bad=0

@@ -2,6 +2,7 @@
 // after each way a write can fail. The full disk itself is the demo tests'
 // (tests/demos/outputs_test.sh), which can make one.
 #include "demo/output.h"
+#include "demo_file/demo_file.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,8 @@
 // merged in place while nothing changes, the header, and a recording that the
 // demo reader turns back into the inputs it was made from, also when a write
 // fails half-way.
-#include "demo/demo.h"
+#include "demo_file/demo_file.h"
 #include "game/frame.h"
-#include "platform/recording.h"
 #include "temp_name.h"
 
 #include <gtest/gtest.h>

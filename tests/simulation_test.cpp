@@ -45,9 +45,9 @@ TEST_F(Simulation, IndexIsRebuiltAfterThePlayerMoves) {
 }
 
 TEST_F(Simulation, RightAltTogglesTheMinimapOncePerPress) {
-    step({KEY_CODE_RIGHT_ALT});
+    step({KEY_RIGHT_ALT});
     EXPECT_TRUE(game.draw_minimap);
-    step({KEY_CODE_RIGHT_ALT});
+    step({KEY_RIGHT_ALT});
     EXPECT_FALSE(game.draw_minimap);
 }
 
@@ -67,14 +67,14 @@ TEST_F(Simulation, WalkingOntoThePickupCollectsItOnceAndArmsThePistol) {
     player.pos = {3.0, 7.0};
     std::string printed;
     for (int frame = 0; frame < 60; ++frame) {
-        printed += step({KEY_CODE_S});
+        printed += step({KEY_S});
     }
     EXPECT_EQ(printed, "TODO: implement picking up items.\n");
     EXPECT_TRUE(entities[1].dead);
     EXPECT_EQ(player.gun, PISTOL);
     // Back along -x the ray meets no wall, but the collected pickup is still
     // indexed and still tested by the hit scan.
-    EXPECT_EQ(step({KEY_CODE_SPACE}), "Raycast hits\n");
+    EXPECT_EQ(step({KEY_SPACE}), "Raycast hits\n");
 }
 
 } // namespace

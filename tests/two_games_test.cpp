@@ -10,9 +10,9 @@
 // Built against the real raylib, which reads the expected PNG files; run from
 // the repository root, where the games find assets/missing.png.
 #include "core/diagnostics.h"
-#include "demo/demo.h"
 #include "demo/demo_options.h"
 #include "demo/trace.h"
+#include "demo_file/demo_file.h"
 #include "game/frame.h"
 #include "game/game.h"
 #include "game/minimap.h"

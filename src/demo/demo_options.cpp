@@ -33,6 +33,88 @@ bool parse_frame_list(std::string_view text, std::vector<uint64_t> &frames) {
     return true;
 }
 
+// One option: its name (and a short alias), the name of the value it takes
+// (empty for a flag), its line of --help and what it sets; a setter answers
+// false with what was wrong in `error`.
+struct DemoOption {
+    std::string_view name;
+    std::string_view alias;
+    std::string_view value;
+    std::string_view help;
+    bool (*set)(DemoOptions &options, std::string_view value, std::string &error);
+};
+
+template <std::string DemoOptions::*text> bool set_text(DemoOptions &options, std::string_view value, std::string &) {
+    options.*text = std::string(value);
+    return true;
+}
+
+template <bool DemoOptions::*flag> bool set_flag(DemoOptions &options, std::string_view, std::string &) {
+    options.*flag = true;
+    return true;
+}
+
+bool set_frames(DemoOptions &options, std::string_view value, std::string &error) {
+    options.frames.clear();
+    if (!parse_frame_list(value, options.frames)) {
+        error = "--frames expects a comma list of frame numbers, got '" + std::string(value) + "'";
+        return false;
+    }
+    return true;
+}
+
+bool set_every(DemoOptions &options, std::string_view value, std::string &error) {
+    if (!parse_count(value, options.every) || options.every == 0) {
+        error = "--every expects a whole number of frames from 1, got '" + std::string(value) + "'";
+        return false;
+    }
+    return true;
+}
+
+// In the order --help lists them.
+const DemoOption DEMO_OPTIONS[] = {
+    {"--png", "", "DIR", "write the view of each chosen frame as DIR/frame_NNNNNN.png",
+     set_text<&DemoOptions::png_dir>},
+    {"--draw-lists", "", "DIR", "write the draw lists of each chosen frame as DIR/frame_NNNNNN.txt",
+     set_text<&DemoOptions::draw_lists_dir>},
+    {"--frames", "", "LIST", "choose the frames in the comma list LIST, counted from 0", set_frames},
+    {"--every", "", "N", "choose frames 0, N, 2N, ...", set_every},
+    {"--trace", "", "FILE", "write the simulation's state at the end of every frame to FILE",
+     set_text<&DemoOptions::trace_path>},
+    {"--timedemo", "", "", "after the run, print the timings of the passes", set_flag<&DemoOptions::timedemo>},
+    {"--help", "-h", "", "print this help and exit", set_flag<&DemoOptions::help>},
+    {"--version", "", "", "print the version and exit", set_flag<&DemoOptions::version>},
+};
+
+const char HELP_BEFORE_OPTIONS[] =
+    "Replays DEMO, a game's input written down as text, without a window, and prints the lines\n"
+    "the game prints during play.\n"
+    "\n";
+const char END_OF_OPTIONS_HELP[] = "end the options: what follows is the demo";
+const char HELP_AFTER_OPTIONS[] =
+    "\n"
+    "A value follows its option as the next argument or after '=' (--png=DIR); it may not be\n"
+    "empty or begin with '-'. Without --frames or --every, every frame is chosen.\n"
+    "\n"
+    "Exit status: 0 when the demo ran and everything was written; 1 when a file or standard\n"
+    "output could not be written; 2 for a bad demo or a mistake on the command line.";
+// Where the help's second column starts, after the two spaces before the first.
+constexpr std::size_t HELP_COLUMN = 18;
+
+std::string help_line(std::string label, std::string_view help) {
+    label.resize(std::max(label.size() + 1, HELP_COLUMN), ' ');
+    return "  " + label + std::string(help) + "\n";
+}
+
+const DemoOption *find_option(std::string_view name) {
+    for (const DemoOption &option : DEMO_OPTIONS) {
+        if (name == option.name || (!option.alias.empty() && name == option.alias)) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
 // The value of an option that takes one: after '=' in the same argument or
 // the next argument. It may not be empty, nor look like an option, so that
 // `--png --timedemo` is a mistake and not a directory named "--timedemo".
@@ -58,83 +140,53 @@ bool option_value(std::string_view name, const std::optional<std::string_view> &
     return true;
 }
 
-} // namespace
+// The option argv[i] names, with its value after '=' or in the next
+// argument, which `i` then moves on to.
+bool take_option(int argc, const char *const *argv, int &i, DemoOptions &options, std::string &error) {
+    const std::string_view arg = argv[i];
+    const std::size_t equals = arg.starts_with("--") ? arg.find('=') : std::string_view::npos;
+    const std::string_view name = arg.substr(0, equals);
+    std::optional<std::string_view> inline_value;
+    if (equals != std::string_view::npos) {
+        inline_value = arg.substr(equals + 1);
+    }
+    const DemoOption *option = find_option(name);
+    if (option == nullptr) {
+        error = "unknown option '" + std::string(name) + "'";
+        return false;
+    }
+    if (option->value.empty() && inline_value) {
+        error = std::string(name) + " takes no value, got '" + std::string(arg) + "'";
+        return false;
+    }
+    std::string_view value;
+    if (!option->value.empty() && !option_value(name, inline_value, argc, argv, i, value, error)) {
+        return false;
+    }
+    return option->set(options, value, error);
+}
 
-bool parse_demo_options(int argc, const char *const *argv, DemoOptions &options, std::string &error) {
-    options = DemoOptions{};
-    bool frames_given = false;
-    bool options_ended = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (options_ended || arg.size() <= 1 || arg[0] != '-') {
-            if (!options.demo_path.empty()) {
-                error = "one demo at a time: '" + options.demo_path + "' and '" + std::string(arg) + "'";
-                return false;
-            }
-            if (arg.empty()) {
-                error = "the demo's path is empty";
-                return false;
-            }
-            options.demo_path = std::string(arg);
-            continue;
-        }
-        if (arg == "--") {
-            options_ended = true;
-            continue;
-        }
-        const std::size_t equals = arg.starts_with("--") ? arg.find('=') : std::string_view::npos;
-        const std::string_view name = arg.substr(0, equals);
-        std::optional<std::string_view> inline_value;
-        if (equals != std::string_view::npos) {
-            inline_value = arg.substr(equals + 1);
-        }
-        const bool takes_value =
-            name == "--png" || name == "--draw-lists" || name == "--frames" || name == "--every" || name == "--trace";
-        const bool is_flag = name == "--help" || name == "-h" || name == "--version" || name == "--timedemo";
-        if (!takes_value && !is_flag) {
-            error = "unknown option '" + std::string(name) + "'";
-            return false;
-        }
-        if (is_flag && inline_value) {
-            error = std::string(name) + " takes no value, got '" + std::string(arg) + "'";
-            return false;
-        }
-        std::string_view value;
-        if (takes_value && !option_value(name, inline_value, argc, argv, i, value, error)) {
-            return false;
-        }
-        if (name == "--help" || name == "-h") {
-            options.help = true;
-        } else if (name == "--version") {
-            options.version = true;
-        } else if (name == "--timedemo") {
-            options.timedemo = true;
-        } else if (name == "--png") {
-            options.png_dir = std::string(value);
-        } else if (name == "--draw-lists") {
-            options.draw_lists_dir = std::string(value);
-        } else if (name == "--trace") {
-            options.trace_path = std::string(value);
-        } else if (name == "--frames") {
-            frames_given = true;
-            options.frames.clear();
-            if (!parse_frame_list(value, options.frames)) {
-                error = "--frames expects a comma list of frame numbers, got '" + std::string(value) + "'";
-                return false;
-            }
-        } else if (!parse_count(value, options.every) || options.every == 0) {
-            error = "--every expects a whole number of frames from 1, got '" + std::string(value) + "'";
-            return false;
-        }
+bool take_demo_path(std::string_view arg, DemoOptions &options, std::string &error) {
+    if (!options.demo_path.empty()) {
+        error = "one demo at a time: '" + options.demo_path + "' and '" + std::string(arg) + "'";
+        return false;
     }
-    if (options.help || options.version) {
-        return true;
+    if (arg.empty()) {
+        error = "the demo's path is empty";
+        return false;
     }
-    if (frames_given && options.every != 0) {
+    options.demo_path = std::string(arg);
+    return true;
+}
+
+// Whether what the options ask for together makes a run.
+bool options_make_a_run(const DemoOptions &options, std::string &error) {
+    const bool choose_frames = !options.frames.empty() || options.every != 0;
+    if (!options.frames.empty() && options.every != 0) {
         error = "--frames and --every both choose frames; give one of them";
         return false;
     }
-    if ((frames_given || options.every != 0) && options.png_dir.empty() && options.draw_lists_dir.empty()) {
+    if (choose_frames && options.png_dir.empty() && options.draw_lists_dir.empty()) {
         error = "--frames and --every choose frames for --png or --draw-lists, and neither is given";
         return false;
     }
@@ -143,6 +195,38 @@ bool parse_demo_options(int argc, const char *const *argv, DemoOptions &options,
         return false;
     }
     return true;
+}
+
+} // namespace
+
+std::string demo_help() {
+    std::string help = HELP_BEFORE_OPTIONS;
+    for (const DemoOption &option : DEMO_OPTIONS) {
+        const std::string name = option.alias.empty() ? std::string(option.name)
+                                                      : std::string(option.alias) + ", " + std::string(option.name);
+        help += help_line(option.value.empty() ? name : name + " " + std::string(option.value), option.help);
+    }
+    return help + help_line("--", END_OF_OPTIONS_HELP) + HELP_AFTER_OPTIONS;
+}
+
+bool parse_demo_options(int argc, const char *const *argv, DemoOptions &options, std::string &error) {
+    options = DemoOptions{};
+    bool options_ended = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        bool taken = true;
+        if (options_ended || arg.size() <= 1 || arg[0] != '-') {
+            taken = take_demo_path(arg, options, error);
+        } else if (arg == "--") {
+            options_ended = true;
+        } else {
+            taken = take_option(argc, argv, i, options, error);
+        }
+        if (!taken) {
+            return false;
+        }
+    }
+    return options.help || options.version || options_make_a_run(options, error);
 }
 
 bool frame_chosen(const DemoOptions &options, uint64_t frame) {

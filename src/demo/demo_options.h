@@ -23,27 +23,6 @@ inline constexpr const char *DEMO_USAGE =
     "usage: gridcaster_demo DEMO [--png DIR] [--draw-lists DIR] [--frames LIST | --every N] [--trace FILE] "
     "[--timedemo]";
 
-// What --help prints after the usage: every option and the exit statuses.
-inline constexpr const char *DEMO_HELP =
-    "Replays DEMO, a game's input written down as text, without a window, and prints the lines\n"
-    "the game prints during play.\n"
-    "\n"
-    "  --png DIR         write the view of each chosen frame as DIR/frame_NNNNNN.png\n"
-    "  --draw-lists DIR  write the draw lists of each chosen frame as DIR/frame_NNNNNN.txt\n"
-    "  --frames LIST     choose the frames in the comma list LIST, counted from 0\n"
-    "  --every N         choose frames 0, N, 2N, ...\n"
-    "  --trace FILE      write the simulation's state at the end of every frame to FILE\n"
-    "  --timedemo        after the run, print the timings of the passes\n"
-    "  -h, --help        print this help and exit\n"
-    "  --version         print the version and exit\n"
-    "  --                end the options: what follows is the demo\n"
-    "\n"
-    "A value follows its option as the next argument or after '=' (--png=DIR); it may not be\n"
-    "empty or begin with '-'. Without --frames or --every, every frame is chosen.\n"
-    "\n"
-    "Exit status: 0 when the demo ran and everything was written; 1 when a file or standard\n"
-    "output could not be written; 2 for a bad demo or a mistake on the command line.";
-
 struct DemoOptions {
     std::string demo_path;
     std::string png_dir;          // empty: no pictures
@@ -59,6 +38,10 @@ struct DemoOptions {
 // A frame count or number: decimal digits alone (no sign, spaces or
 // fraction) that fit in 64 bits.
 bool parse_count(std::string_view text, uint64_t &value);
+
+// What --help prints after the usage: every option, from the same table the
+// parser reads, and the exit statuses.
+std::string demo_help();
 
 // Reads argv[1] to argv[argc - 1]. On failure answers false with what was
 // wrong in `error`. With --help (or -h) or --version the rest of the line

@@ -1,5 +1,5 @@
 // gridcaster_demo, the headless demo player: it starts the level as the game
-// does, runs a demo (demo.h) frame by frame through the game's own frame
+// does, runs a demo (demo_file/demo_file.h) frame by frame through the game's own frame
 // function and prints on standard output exactly the lines the game prints
 // during play. The start-up lines (room layout, asset store) and the shutdown
 // line belong to the program, not to play, and are not printed. Pictures,
@@ -9,11 +9,11 @@
 #include "core/assets.h"
 #include "core/diagnostics.h"
 #include "core/records.h"
-#include "demo/demo.h"
 #include "demo/demo_options.h"
 #include "demo/output.h"
 #include "demo/timedemo.h"
 #include "demo/trace.h"
+#include "demo_file/demo_file.h"
 #include "game/frame.h"
 #include "game/game.h"
 #include "game/minimap.h"
@@ -178,75 +178,93 @@ bool make_directory(const std::string &dir) {
     return true;
 }
 
-int play(const gc::DemoOptions &options, const gc::Demo &demo, Output &output, gc::StreamedFile *trace) {
+// A run of the demo: the game and what the frames write, kept from frame to
+// frame.
+struct Run {
+    const gc::DemoOptions &options;
+    Output &output;
+    gc::StreamedFile *trace; // null: no trace
     gc::Game game;
-    const gc::AssetFolders folders = gc::program_asset_folders(GetApplicationDirectory());
-    gc::start_game(game, {[&folders] { return gc::load_missing_image_only(folders); }, {}});
     gc::FrameOutput out;
     gc::DrawList debug;
     gc::TimedemoSamples samples;
+    std::string error; // the first failed write's; the run stops at it
+};
+
+// One frame of the demo: its view written when it is chosen, then its draw
+// lists and its trace line; with --timedemo its passes are timed, without
+// the time the player spends writing.
+void play_demo_frame(Run &run, const gc::DemoStep &step, uint32_t k, uint64_t frame) {
+    const gc::DemoOptions &options = run.options;
+    const bool chosen = gc::frame_chosen(options, frame);
+    const bool writes_files = !options.png_dir.empty() || !options.draw_lists_dir.empty();
+    const std::string stem = chosen && writes_files ? gc::frame_file_stem(frame) : std::string();
+    gc::FrameTimes times{};
+    double present_seconds = 0.0;
+    const Clock::time_point frame_start = Clock::now();
+    gc::run_frame(
+        run.game, run.out,
+        [&](const gc::Colour *view, const gc::DrawList &) {
+            const Clock::time_point present_start = Clock::now();
+            if (chosen && !options.png_dir.empty()) {
+                write_png(options.png_dir + "/" + stem + ".png", view, run.error);
+            }
+            if (options.timedemo) {
+                // The baseline is timed on the frame's own buffer, once its
+                // picture has been used: the next frame draws every pixel again.
+                const Clock::time_point fill_start = Clock::now();
+                gc::fill_view(run.game.pixels.data(), gc::BACKGROUND);
+                gc::add_sample(run.samples.fill, seconds_since(fill_start));
+            }
+            present_seconds = seconds_since(present_start);
+            return gc::step_input(step, k);
+        },
+        options.timedemo ? &times : nullptr);
+    if (options.timedemo) {
+        gc::add_sample(run.samples.frame, seconds_since(frame_start) - present_seconds);
+        gc::add_sample(run.samples.floors, times.floors);
+        gc::add_sample(run.samples.walls, times.walls);
+        gc::add_sample(run.samples.sprites, times.sprites);
+        gc::add_sample(run.samples.simulation, times.simulation);
+    }
+    // The debug rectangles come from the simulation, so a frame's
+    // draw lists are complete only once the whole frame has run.
+    if (run.error.empty() && chosen && !options.draw_lists_dir.empty()) {
+        write_draw_lists(options.draw_lists_dir + "/" + stem + ".txt", run.out, run.debug, run.error);
+    }
+    if (run.error.empty() && run.trace != nullptr) {
+        gc::append_to_streamed_file(
+            *run.trace, gc::trace_line(frame, run.game.player, run.game.entities, run.game.world.occupied_cells),
+            run.error);
+    }
+}
+
+int play(const gc::DemoOptions &options, const gc::Demo &demo, Output &output, gc::StreamedFile *trace) {
+    Run run{options, output, trace, {}, {}, {}, {}, {}};
+    const gc::AssetFolders folders = gc::program_asset_folders(GetApplicationDirectory());
+    gc::start_game(run.game, {[&folders] { return gc::load_missing_image_only(folders); }, {}});
     Progress &progress = *output.progress;
     progress.total = demo.frame_count;
     progress.start = progress.drawn = Clock::now();
     uint64_t frame = 0;
-    std::string error;
-    const bool writes_files = !options.png_dir.empty() || !options.draw_lists_dir.empty();
     for (const gc::DemoStep &step : demo.steps) {
-        for (uint32_t k = 0; k < step.frames && error.empty() && output.error == 0; ++k, ++frame) {
-            const bool chosen = gc::frame_chosen(options, frame);
-            const std::string stem = chosen && writes_files ? gc::frame_file_stem(frame) : std::string();
-            gc::FrameTimes times{};
-            double present_seconds = 0.0;
-            const Clock::time_point frame_start = Clock::now();
-            gc::run_frame(
-                game, out,
-                [&](const gc::Colour *view, const gc::DrawList &) {
-                    const Clock::time_point present_start = Clock::now();
-                    if (chosen && !options.png_dir.empty()) {
-                        write_png(options.png_dir + "/" + stem + ".png", view, error);
-                    }
-                    if (options.timedemo) {
-                        // The baseline is timed on the frame's own buffer, once its
-                        // picture has been used: the next frame draws every pixel again.
-                        const Clock::time_point fill_start = Clock::now();
-                        gc::fill_view(game.pixels.data(), gc::BACKGROUND);
-                        gc::add_sample(samples.fill, seconds_since(fill_start));
-                    }
-                    present_seconds = seconds_since(present_start);
-                    return gc::step_input(step, k);
-                },
-                options.timedemo ? &times : nullptr);
-            if (options.timedemo) {
-                gc::add_sample(samples.frame, seconds_since(frame_start) - present_seconds);
-                gc::add_sample(samples.floors, times.floors);
-                gc::add_sample(samples.walls, times.walls);
-                gc::add_sample(samples.sprites, times.sprites);
-                gc::add_sample(samples.simulation, times.simulation);
-            }
-            // The debug rectangles come from the simulation, so a frame's
-            // draw lists are complete only once the whole frame has run.
-            if (error.empty() && chosen && !options.draw_lists_dir.empty()) {
-                write_draw_lists(options.draw_lists_dir + "/" + stem + ".txt", out, debug, error);
-            }
-            if (error.empty() && trace != nullptr) {
-                gc::append_to_streamed_file(
-                    *trace, gc::trace_line(frame, game.player, game.entities, game.world.occupied_cells), error);
-            }
+        for (uint32_t k = 0; k < step.frames && run.error.empty() && output.error == 0; ++k, ++frame) {
+            play_demo_frame(run, step, k, frame);
             show_progress(progress, frame + 1);
         }
     }
     // A run cut short leaves no trace: it would not be the demo's.
     if (trace != nullptr) {
-        gc::close_streamed_file(*trace, error.empty() && output.error == 0, error);
+        gc::close_streamed_file(*trace, run.error.empty() && output.error == 0, run.error);
     }
-    UnloadImage(game.assets.missing);
+    UnloadImage(run.game.assets.missing);
     clear_progress(progress);
-    if (!error.empty()) {
-        gc::say_error("%s", error.c_str());
+    if (!run.error.empty()) {
+        gc::say_error("%s", run.error.c_str());
         return finish(output, EXIT_FAILED);
     }
     if (options.timedemo && output.error == 0) {
-        std::fputs(gc::timedemo_report(samples, options.demo_path).c_str(), stdout);
+        std::fputs(gc::timedemo_report(run.samples, options.demo_path).c_str(), stdout);
     }
     return finish(output, EXIT_SUCCESS);
 }
@@ -278,7 +296,7 @@ int main(int argc, char **argv) {
         return EXIT_USAGE;
     }
     if (options.help) {
-        std::printf("%s\n%s\n", gc::DEMO_USAGE, gc::DEMO_HELP);
+        std::printf("%s\n%s\n", gc::DEMO_USAGE, gc::demo_help().c_str());
         return finish(output, EXIT_SUCCESS);
     }
     if (options.version) {

@@ -1,5 +1,7 @@
 #include "demo/output.h"
 
+#include "demo_file/demo_file.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,21 +11,6 @@
 #include <unistd.h>
 
 namespace gc {
-
-int write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t wrote = write(fd, bytes.data(), bytes.size());
-        if (wrote < 0 && errno == EINTR) {
-            continue;
-        }
-        if (wrote <= 0) {
-            // A write that takes nothing would be retried for ever.
-            return wrote < 0 ? errno : EIO;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(wrote));
-    }
-    return 0;
-}
 
 namespace {
 

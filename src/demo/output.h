@@ -37,8 +37,4 @@ bool append_to_streamed_file(StreamedFile &file, std::string_view bytes, std::st
 // write PATH: REASON" once, when the file was meant to be kept and is not.
 bool close_streamed_file(StreamedFile &file, bool keep, std::string &error);
 
-// Writes every byte of `bytes` to the descriptor, through short writes and
-// interrupted calls. Answers 0, or the errno of the write that failed.
-int write_all(int fd, std::string_view bytes);
-
 } // namespace gc

@@ -7,17 +7,7 @@
 
 namespace gc {
 
-// raylib's key codes of the keys the game reads; platform/window.cpp checks
-// them against raylib's own with static_assert.
-inline constexpr int KEY_CODE_W = 87;
-inline constexpr int KEY_CODE_S = 83;
-inline constexpr int KEY_CODE_A = 65;
-inline constexpr int KEY_CODE_D = 68;
-inline constexpr int KEY_CODE_LEFT_ALT = 342;
-inline constexpr int KEY_CODE_SPACE = 32;
-inline constexpr int KEY_CODE_RIGHT_ALT = 346;
-
-// Keys that act while held (raylib IsKeyDown).
+// Keys that act while held; game/keys.h names every key.
 struct KeysHeld {
     bool w;        // walk forwards
     bool s;        // walk backwards, overriding W
@@ -26,7 +16,7 @@ struct KeysHeld {
     bool left_alt; // turns A and D into strafing
 };
 
-// Keys that act once, in the frame in which they went down (raylib IsKeyPressed).
+// Keys that act once a press, in the frame after they went down.
 struct KeysPressed {
     bool space;     // fire
     bool right_alt; // show or hide the minimap

@@ -4,18 +4,21 @@
 // keys and clock read in platform/window.cpp. The game takes no arguments
 // but --help and --version, which answer before anything starts, and ignores
 // any other; with GRIDCASTER_RECORD=FILE in the environment it records the
-// game being played into FILE as a demo (platform/recording.h).
+// game being played into FILE as a demo (demo_file/demo_file.h).
 #include "core/assets.h"
 #include "core/diagnostics.h"
+#include "demo_file/demo_file.h"
 #include "game/frame.h"
 #include "game/game.h"
-#include "platform/recording.h"
+#include "game/keys.h"
 #include "platform/window.h"
 #include "render/rendering.h"
 
 #include <raylib.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -30,7 +33,7 @@ namespace {
 constexpr int EXIT_NO_WINDOW = 1;
 constexpr int EXIT_UNRECORDABLE = 2;
 
-constexpr const char *HELP =
+constexpr const char *HELP_BEFORE_KEYS =
     "usage: gridcaster [--help | --version]\n"
     "\n"
     "Plays the game in a 1600 x 900 window. Before the window opens it prints a random room\n"
@@ -41,13 +44,8 @@ constexpr const char *HELP =
     "  --version  print the version and exit\n"
     "Any other argument is ignored.\n"
     "\n"
-    "Keys:\n"
-    "  W / S             walk forwards / backwards\n"
-    "  A / D             turn left / right\n"
-    "  left Alt + A / D  strafe left / right\n"
-    "  Space             fire, once you hold the pistol\n"
-    "  right Alt         show or hide the minimap\n"
-    "  Escape            quit\n"
+    "Keys:\n";
+constexpr const char *HELP_AFTER_KEYS =
     "\n"
     "Environment:\n"
     "  DISPLAY                  the X display the window opens on\n"
@@ -58,13 +56,31 @@ constexpr const char *HELP =
     "Exit status: 0 when the window is closed; 1 when it cannot be opened; 2 when the\n"
     "GRIDCASTER_RECORD file cannot be made.";
 
+// Where a key's role starts, after the two spaces before its name.
+constexpr std::size_t KEY_HELP_COLUMN = 18;
+
+std::string key_help_line(std::string_view name, std::string_view role) {
+    std::string line = "  " + std::string(name);
+    line.resize(std::max(line.size() + 1, 2 + KEY_HELP_COLUMN), ' ');
+    return line + std::string(role) + "\n";
+}
+
+// The help, its keys those of the key table.
+std::string help_text() {
+    std::string help = HELP_BEFORE_KEYS;
+    for (const gc::GameKey &key : gc::GAME_KEYS) {
+        help += key_help_line(key.name, key.role);
+    }
+    return help + key_help_line(gc::EXIT_KEY_NAME, gc::EXIT_KEY_ROLE) + HELP_AFTER_KEYS;
+}
+
 // The first --help or --version on the command line, answered on standard
 // output; false when there is neither and the game is to start.
 bool answered_command_line(int argc, char **argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help") {
-            std::puts(HELP);
+            std::puts(help_text().c_str());
             return true;
         }
         if (arg == "--version") {
@@ -134,8 +150,10 @@ int main(int argc, char **argv) {
     const bool started = outcome == gc::STARTED;
     if (started) {
         gc::FrameOutput out;
+        gc::PendingPresses presses{};
         while (!WindowShouldClose()) {
-            gc::play_frame(game, out, view.texture, recorded ? &recording : nullptr);
+            gc::play_frame(game, out, view.texture, recorded ? &recording : nullptr,
+                           [&presses] { return gc::read_frame_input(presses); });
         }
     }
 

@@ -1,19 +1,35 @@
 #include "platform/window.h"
 
+#include "game/keys.h"
 #include "game/minimap.h"
 #include "render/rendering.h"
 
+#include <cstddef>
 #include <cstdio>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace gc {
 
-static_assert(KEY_CODE_W == KEY_W && KEY_CODE_S == KEY_S && KEY_CODE_A == KEY_A && KEY_CODE_D == KEY_D);
-static_assert(KEY_CODE_LEFT_ALT == KEY_LEFT_ALT && KEY_CODE_RIGHT_ALT == KEY_RIGHT_ALT && KEY_CODE_SPACE == KEY_SPACE);
 static_assert(sizeof(Colour) == sizeof(Color) && sizeof(Colour) == 4, "pixels upload as 32-bit RGBA");
 
 namespace {
+
+// The key table's codes are raylib's own.
+constexpr bool raylib_code_is(std::string_view name, KeyboardKey code) {
+    for (const GameKey &key : GAME_KEYS) {
+        if (key.name == name) {
+            return key.raylib_code == code;
+        }
+    }
+    return false;
+}
+static_assert(raylib_code_is("W", KEY_W) && raylib_code_is("S", KEY_S) && raylib_code_is("A", KEY_A) &&
+              raylib_code_is("D", KEY_D) && raylib_code_is("left Alt", KEY_LEFT_ALT) &&
+              raylib_code_is("Space", KEY_SPACE) && raylib_code_is("right Alt", KEY_RIGHT_ALT));
+static_assert(std::size(GAME_KEYS) == 7, "every key's code is checked above");
 
 Color to_raylib(Colour c) { return Color{c.r, c.g, c.b, c.a}; }
 
@@ -37,11 +53,36 @@ FrameInput read_and_record(Recording *recording, const std::function<FrameInput(
 
 } // namespace
 
-FrameInput read_frame_input() {
+FrameInput read_frame_input(PendingPresses &pending) {
+    // raylib's queue holds the presses of the events polled at the end of
+    // drawing, and empties itself at the next poll.
+    uint32_t queued[std::size(GAME_KEYS)] = {};
+    for (int code = GetKeyPressed(); code != 0; code = GetKeyPressed()) {
+        const GameKey *key = key_of_raylib_code(code);
+        if (key != nullptr && key->use == ACTS_ON_PRESS) {
+            ++queued[key - GAME_KEYS];
+        }
+    }
+    // SDL answers the window's gaining the focus by replaying the modifier
+    // keys held at that moment: an Alt whose press is queued already is
+    // released and pressed again. In that frame a key still down is one press.
+    const bool focus_gained = IsWindowFocused() && !pending.focused;
+    pending.focused = IsWindowFocused();
+    for (const GameKey &key : GAME_KEYS) {
+        const std::size_t row = &key - GAME_KEYS;
+        const bool replayed = focus_gained && queued[row] > 1 && IsKeyDown(key.raylib_code);
+        pending.count[row] += replayed ? 1 : queued[row];
+    }
     FrameInput input{};
-    input.held = {IsKeyDown(KEY_CODE_W), IsKeyDown(KEY_CODE_S), IsKeyDown(KEY_CODE_A), IsKeyDown(KEY_CODE_D),
-                  IsKeyDown(KEY_CODE_LEFT_ALT)};
-    input.pressed = {IsKeyPressed(KEY_CODE_SPACE), IsKeyPressed(KEY_CODE_RIGHT_ALT)};
+    for (const GameKey &key : GAME_KEYS) {
+        bool &flag = key_flag(key, input.held, input.pressed);
+        if (key.use == ACTS_WHILE_HELD) {
+            flag = IsKeyDown(key.raylib_code);
+        } else if (uint32_t &count = pending.count[&key - GAME_KEYS]; count > 0) {
+            flag = true;
+            --count;
+        }
+    }
     input.frame_time = GetFrameTime();
     return input;
 }

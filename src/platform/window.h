@@ -6,15 +6,18 @@
 #pragma once
 
 #include "core/records.h"
+#include "demo_file/demo_file.h"
 #include "game/draw_list.h"
 #include "game/frame.h"
 #include "game/game.h"
 #include "game/input.h"
-#include "platform/recording.h"
+#include "game/keys.h"
 
 #include <raylib.h>
 
+#include <cstdint>
 #include <functional>
+#include <iterator>
 
 namespace gc {
 
@@ -56,8 +59,21 @@ enum StartOutcome {
 // game started with its view (window_game_start).
 StartOutcome start_window_program(Game &game, WindowView &view, const EdgeStart &edge);
 
-// The keys held and pressed and the frame time, read once, after drawing has ended.
-FrameInput read_frame_input();
+// The presses the window has seen and not yet handed to a frame, a count for
+// each row of the key table (only the rows of keys that act on a press
+// count). A frame takes one press of each key, so a key tapped twice within
+// one frame acts in that frame and the next, as it was tapped twice.
+struct PendingPresses {
+    uint32_t count[std::size(GAME_KEYS)];
+    bool focused; // whether the window had the focus at the last frame; not before the first
+};
+
+// The keys held and pressed and the frame time, read once, after drawing has
+// ended. A press is read from raylib's queue of the keys that went down since
+// the last frame, so a key pressed and released within one frame counts as
+// pressed all the same; it is added to `pending`, and the frame takes one of
+// each key's pending presses.
+FrameInput read_frame_input(PendingPresses &pending);
 // Hands one command to DrawRectangle or DrawLine.
 void issue_draw_command(const DrawCommand &command);
 // Hands a draw list to DrawRectangle / DrawLine, in list order.
@@ -72,7 +88,7 @@ void present_frame(Texture tex, const Colour *pixels, const FrameOutput &out);
 // drawn outside the drawing pass. A failed write of the recording is one
 // warning on standard error, and the game plays on.
 void play_frame(Game &game, FrameOutput &out, Texture tex, Recording *recording,
-                const std::function<FrameInput()> &read_input = read_frame_input);
+                const std::function<FrameInput()> &read_input);
 // A frame of the program played without its picture, for a page whose
 // display calls it too seldom: the view is not rendered and nothing is drawn,
 // but the input is read and recorded and the simulation runs exactly as in

@@ -9,12 +9,13 @@
 // page hands to the player as a demo file and the test replays. The page
 // tells its script what happened through Module.gameEvent.
 #include "core/diagnostics.h"
-#include "demo/demo.h"
 #include "demo/demo_options.h"
 #include "demo/trace.h"
+#include "demo_file/demo_file.h"
 #include "game/frame.h"
 #include "game/game.h"
 #include "game/input.h"
+#include "game/keys.h"
 #include "platform/window.h"
 
 #include <raylib.h>
@@ -101,25 +102,10 @@ EM_BOOL on_key(int event_type, const EmscriptenKeyboardEvent *event, void *user_
     const bool down = event_type == EMSCRIPTEN_EVENT_KEYDOWN;
     const bool went_down = down && !event->repeat;
     const std::string_view code = event->code;
-    struct HeldKey {
-        std::string_view code;
-        bool *flag;
-    };
-    const HeldKey held[] = {{"KeyW", &keys.held.w},
-                            {"KeyS", &keys.held.s},
-                            {"KeyA", &keys.held.a},
-                            {"KeyD", &keys.held.d},
-                            {"AltLeft", &keys.held.left_alt}};
-    for (const HeldKey &key : held) {
-        if (code == key.code) {
-            *key.flag = down;
-            return EM_TRUE;
-        }
-    }
-    if (code == "Space") {
-        keys.pressed.space = keys.pressed.space || went_down;
-    } else if (code == "AltRight") {
-        keys.pressed.right_alt = keys.pressed.right_alt || went_down;
+    if (const gc::GameKey *key = gc::key_of_page_code(code)) {
+        bool &flag = gc::key_flag(*key, keys.held, keys.pressed);
+        flag = key->use == gc::ACTS_WHILE_HELD ? down : flag || went_down;
+        return EM_TRUE;
     }
     return page_would_act_on(code) ? EM_TRUE : EM_FALSE;
 }

@@ -8,7 +8,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/system_lines.sh"
 e2e_init "$@"
 
-keys=(w s a d "$E2E_KEY_LEFT_ALT" space "$E2E_KEY_RIGHT_ALT")
+keys=("$E2E_KEY_W" "$E2E_KEY_S" "$E2E_KEY_A" "$E2E_KEY_D" "$E2E_KEY_LEFT_ALT" "$E2E_KEY_SPACE" "$E2E_KEY_RIGHT_ALT")
 
 e2e_start_game
 e2e_wait_for_line "$E2E_CHECK_LINE"

@@ -56,7 +56,7 @@ for entry in "${cases[@]}"; do
     # Some frames of turning, so every renderer samples the image anew; the
     # view keeps being drawn and follows the player. Turning on the spot, the
     # player stays clear of the pickup however long the game takes to show it.
-    e2e_hold_keys_until_changed "$case-start.png" "$case-turned.png" 10000 d >/dev/null
+    e2e_hold_keys_until_changed "$case-start.png" "$case-turned.png" 10000 "$E2E_KEY_D" >/dev/null
     changed=$(e2e_region_difference "$case-start.png" "$case-turned.png" 0 0 1000 900)
     ((changed > 10000)) || e2e_fail "[$case] the view did not follow the player: $changed pixels changed"
     e2e_stop 0

@@ -12,9 +12,9 @@ e2e_init "$@"
 # The start-up walk of the play scenario, in real time: S into the wall
 # (5, 5), left Alt + D through the pickup, Space, then right Alt.
 play_and_stop() { # WHAT
-    e2e_hold_keys 0.8 s
-    e2e_hold_keys 0.4 "$E2E_KEY_LEFT_ALT" d
-    e2e_hold_keys 0.2 space
+    e2e_hold_keys 0.8 "$E2E_KEY_S"
+    e2e_hold_keys 0.4 "$E2E_KEY_LEFT_ALT" "$E2E_KEY_D"
+    e2e_hold_keys 0.2 "$E2E_KEY_SPACE"
     # The minimap replaces the view: the game is still drawing and reading keys.
     e2e_hold_keys_until_region_colour 800 600 100 100 "24 24 24" "$E2E_KEY_RIGHT_ALT"
     e2e_stop 0

@@ -10,7 +10,7 @@
 #   e2e_init "$@"                  # temp dir, cleanup trap, watchdog, Xvfb
 #   e2e_start_game                 # or: e2e_start_game -C "$dir" faketime -f +1d
 #   e2e_wait_for_line "TODO: IMPLEMENT CHECKING ASSETS LOADED CORRECTLY"
-#   e2e_hold_keys 0.3 "$E2E_KEY_LEFT_ALT" a     # strafe left for 0.3 s
+#   e2e_hold_keys 0.3 "$E2E_KEY_LEFT_ALT" "$E2E_KEY_A" # strafe left for 0.3 s
 #   e2e_hold_keys_until_region_colour 1500 0 100 900 "24 24 24" "$E2E_KEY_RIGHT_ALT"
 #                                  # right Alt, held until the minimap shows
 #   e2e_screenshot view.png        # relative names land in $E2E_DIR
@@ -30,9 +30,6 @@ E2E_REPO_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 E2E_WAIT_SECONDS=${E2E_WAIT_SECONDS:-20}
 E2E_MAX_SECONDS=${E2E_MAX_SECONDS:-200}
 E2E_WINDOW_TITLE="hello from tovik"
-# X keycodes: the key name Alt_R would press the left Alt as well.
-E2E_KEY_LEFT_ALT=64
-E2E_KEY_RIGHT_ALT=108
 
 E2E_SCENARIO=$(basename "$0" .sh)
 E2E_DIR=""
@@ -64,6 +61,23 @@ e2e_fail() {
 e2e_expect_eq() { # ACTUAL EXPECTED WHAT
     [ "$1" = "$2" ] || e2e_fail "$3: expected '$2', got '$1'"
 }
+
+# KEY_TABLE: sets E2E_KEY_NAME to what xdotool presses for each key of the
+# game's key table (the key's name in capitals, spaces as _): E2E_KEY_W,
+# E2E_KEY_S, E2E_KEY_A, E2E_KEY_D, E2E_KEY_LEFT_ALT, E2E_KEY_SPACE and
+# E2E_KEY_RIGHT_ALT. The table has a row a line; its quoted fields are the
+# name, the role, the page's code, the demo name and the xdotool key.
+e2e_read_key_table() {
+    local name key count=0
+    while IFS=$'\t' read -r name key; do
+        [ -n "$name" ] && [ -n "$key" ] || e2e_fail "a row of $1 without a name or an xdotool key"
+        name=${name^^}
+        printf -v "E2E_KEY_${name// /_}" '%s' "$key"
+        count=$((count + 1))
+    done < <(awk -F'"' '/GAME_KEYS\[\] = \{/ {rows = 1; next} rows && /^\};/ {exit} rows {print $2 "\t" $10}' "$1")
+    [ "$count" -gt 0 ] || e2e_fail "no keys read from $1"
+}
+e2e_read_key_table "$E2E_REPO_ROOT/src/game/keys.h"
 
 e2e_is_running() { # PID; a zombie counts as ended
     local state
@@ -218,6 +232,17 @@ e2e_keys_up() {
         reversed+=("${!i}")
     done
     xdotool keyup "${reversed[@]}" || e2e_fail "xdotool could not release $*"
+}
+
+# COUNT KEY: taps KEY COUNT times, each tap a press and release within one
+# xdotool call and no pause between the calls: several taps fall within one
+# frame of the game. raylib queues up to 16 presses a frame.
+e2e_tap_key() {
+    local i
+    e2e_is_running "$E2E_GAME_PID" || e2e_fail "the game is not running; cannot tap $2"
+    for ((i = 0; i < $1; i++)); do
+        xdotool key --delay 0 "$2" || e2e_fail "xdotool could not tap $2"
+    done
 }
 
 # SECONDS KEY...: presses the keys together, holds them, releases them. The

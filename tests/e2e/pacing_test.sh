@@ -78,7 +78,7 @@ e2e_wait_for_line "TODO: IMPLEMENT CHECKING ASSETS LOADED CORRECTLY"
 # longer than any fixed hold.
 e2e_hold_keys_until_region_colour 1500 0 100 900 "24 24 24" "$E2E_KEY_RIGHT_ALT"
 
-xdotool keydown w d || e2e_fail "xdotool could not press W and D"
+xdotool keydown "$E2E_KEY_W" "$E2E_KEY_D" || e2e_fail "xdotool could not press W and D"
 # The speed and the turn settle within half a second.
 sleep 1
 positions="$E2E_DIR/positions.txt"
@@ -92,7 +92,7 @@ while ((SECONDS < end)); do
     marker_position "$E2E_DIR/shot.xwd" >>"$positions"
     sleep "$shot_pause"
 done
-xdotool keyup d w || e2e_fail "xdotool could not release W and D"
+xdotool keyup "$E2E_KEY_D" "$E2E_KEY_W" || e2e_fail "xdotool could not release W and D"
 convert "xwd:$E2E_DIR/shot.xwd" "$E2E_DIR/last_shot.png"
 rm "$E2E_DIR/shot.xwd"
 found=$(wc -l <"$positions")

@@ -86,13 +86,13 @@ done
 expect_region_lacks view.png 145 295 20 20 "$YELLOW" "marker after the minimap was hidden"
 e2e_hold_keys_until_region_colour $MARKER_INSIDE "$YELLOW" "$E2E_KEY_RIGHT_ALT"
 
-press space
+press "$E2E_KEY_SPACE"
 sleep 1
 e2e_expect_eq "$(new_lines | wc -l)" 0 "Space without a gun"
 
 # S walks backwards, along +x, until the wall cell (5, 5) stops the hitbox
 # short of x = 5; a step is at most 0.14 cells at 60 frames per second.
-e2e_hold_keys 1 s
+e2e_hold_keys 1 "$E2E_KEY_S"
 settled_screenshot walked.png
 read -r mx my <<<"$(e2e_minimap_marker_corner walked.png)"
 # Corner 222 to 244 is x from 4.45 to 4.9: the hitbox overlaps the pickup's column.
@@ -102,7 +102,7 @@ e2e_expect_eq "$(new_lines | wc -l)" 0 "walking along the pickup's side"
 
 # Left Alt + D strafes towards +y, through the pickup and on down the open
 # column x = 4.
-e2e_hold_keys 0.4 "$E2E_KEY_LEFT_ALT" d
+e2e_hold_keys 0.4 "$E2E_KEY_LEFT_ALT" "$E2E_KEY_D"
 e2e_wait_for_line "TODO: implement picking up items."
 settled_screenshot collected.png
 read -r sx sy <<<"$(e2e_minimap_marker_corner collected.png)"
@@ -111,7 +111,7 @@ e2e_expect_eq "$(new_lines)" "TODO: implement picking up items." "the pickup's l
 
 # Still facing -x: the ray runs along the player's row, which holds no wall
 # and no occupied cell to the left of the player.
-press space
+press "$E2E_KEY_SPACE"
 wait_for_new_line_count 2 "Space facing -x"
 e2e_expect_eq "$(new_lines | tail -n 1)" "Raycast MISSES" "Space facing -x"
 

@@ -60,7 +60,7 @@ e2e_wait_for_line "$E2E_CHECK_LINE"
 warning="gridcaster: cannot record to $recording: File too large; the game plays on, the recording keeps its first"
 for ((i = 0; i < 120; i++)); do
     grep -qF "$warning" "$E2E_STDERR" && break
-    e2e_hold_keys 0.3 a
+    e2e_hold_keys 0.3 "$E2E_KEY_A"
     sleep 0.2
 done
 grep -qF "$warning" "$E2E_STDERR" || e2e_fail "no warning of the failed write within a minute"

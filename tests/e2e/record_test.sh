@@ -52,13 +52,13 @@ stopped_screenshot minimap
 press "$E2E_KEY_RIGHT_ALT"
 sleep 0.3
 stopped_screenshot view
-e2e_hold_key_through_stall s
+e2e_hold_key_through_stall "$E2E_KEY_S"
 stopped_screenshot walked
-e2e_hold_keys 0.4 "$E2E_KEY_LEFT_ALT" d
+e2e_hold_keys 0.4 "$E2E_KEY_LEFT_ALT" "$E2E_KEY_D"
 e2e_wait_for_line "TODO: implement picking up items."
 sleep 0.5
 stopped_screenshot collected
-press space
+press "$E2E_KEY_SPACE"
 sleep 0.5
 stopped_screenshot fired
 e2e_stop 0

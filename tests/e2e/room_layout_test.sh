@@ -31,7 +31,7 @@ for run in 1 2; do
     e2e_hold_keys_until_region_colour 1500 0 100 900 "24 24 24" "$E2E_KEY_RIGHT_ALT"
     sleep 0.3
     e2e_screenshot "before_$run.png"
-    changed=$(e2e_hold_keys_until_changed "before_$run.png" "after_$run.png" 0 a)
+    changed=$(e2e_hold_keys_until_changed "before_$run.png" "after_$run.png" 0 "$E2E_KEY_A")
     [ "$changed" -gt 0 ] || e2e_fail "run $run: holding A left the minimap unchanged"
 
     e2e_stop 0

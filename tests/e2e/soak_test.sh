@@ -47,15 +47,15 @@ step() {
 # Every kind of input once. The turns cancel out and walking forwards
 # dominates, so each round carries the player some 15 cells further on.
 round() {
-    step 2.0 w                         # walk
-    step 0.15 space                    # fire (only the pistol prints)
-    step 0.15 "$E2E_KEY_RIGHT_ALT"     # minimap on
-    step 0.6 w "$E2E_KEY_LEFT_ALT" a   # forwards and to the left
-    step 0.8 a                         # spin one way
-    step 0.15 "$E2E_KEY_RIGHT_ALT"     # minimap off
-    step 0.8 d                         # and back
-    step 0.6 w "$E2E_KEY_LEFT_ALT" d   # forwards and to the right
-    step 0.4 w s                       # S wins: a step back
+    step 2.0 "$E2E_KEY_W"                                  # walk
+    step 0.15 "$E2E_KEY_SPACE"                             # fire (only the pistol prints)
+    step 0.15 "$E2E_KEY_RIGHT_ALT"                         # minimap on
+    step 0.6 "$E2E_KEY_W" "$E2E_KEY_LEFT_ALT" "$E2E_KEY_A" # forwards and to the left
+    step 0.8 "$E2E_KEY_A"                                  # spin one way
+    step 0.15 "$E2E_KEY_RIGHT_ALT"                         # minimap off
+    step 0.8 "$E2E_KEY_D"                                  # and back
+    step 0.6 "$E2E_KEY_W" "$E2E_KEY_LEFT_ALT" "$E2E_KEY_D" # forwards and to the right
+    step 0.4 "$E2E_KEY_W" "$E2E_KEY_S"                     # S wins: a step back
 }
 
 e2e_start_game
@@ -66,11 +66,11 @@ start=$SECONDS
 # Backwards and to the right, over the pickup at (5, 7) at 60 frames a second:
 # from then on every shot prints a line. (Walking distances grow with the
 # frame time, so a slower build may miss the pickup; the checks hold anyway.)
-step 0.3 s
-step 0.3 "$E2E_KEY_LEFT_ALT" d
+step 0.3 "$E2E_KEY_S"
+step 0.3 "$E2E_KEY_LEFT_ALT" "$E2E_KEY_D"
 # Turn towards +y: the rounds then walk out through the open bottom of the
 # map and on, ever further away.
-step 0.4 d
+step 0.4 "$E2E_KEY_D"
 rounds=0
 while ((SECONDS - start < SOAK_SECONDS)); do
     round

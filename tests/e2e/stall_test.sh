@@ -9,7 +9,7 @@ e2e_init "$@"
 e2e_start_game
 e2e_wait_for_line "TODO: IMPLEMENT CHECKING ASSETS LOADED CORRECTLY"
 
-e2e_hold_key_through_stall s
+e2e_hold_key_through_stall "$E2E_KEY_S"
 
 e2e_hold_keys_until_region_colour 800 600 100 100 "24 24 24" "$E2E_KEY_RIGHT_ALT"
 sleep 0.3

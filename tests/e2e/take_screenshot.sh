@@ -8,7 +8,7 @@ e2e_init "$@"
 e2e_start_game
 e2e_wait_for_line "TODO: IMPLEMENT CHECKING ASSETS LOADED CORRECTLY"
 sleep 0.5
-e2e_hold_keys 0.25 a
+e2e_hold_keys 0.25 "$E2E_KEY_A"
 # Turning is damped every frame, so the view settles well within a second.
 sleep 1
 e2e_screenshot window.png

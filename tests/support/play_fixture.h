@@ -8,6 +8,7 @@
 #include "game/frame.h"
 #include "game/game.h"
 #include "game/input.h"
+#include "game/keys.h"
 #include "game/level.h"
 #include "sim/collision.h"
 
@@ -55,19 +56,18 @@ class LevelFrameFixture : public ::testing::Test {
     FrameOutput out;
 };
 
-// The input of a frame in which exactly `keys` (raylib key codes) are down,
-// all of them pressed in this frame.
+// The input of a frame in which exactly `keys` (raylib key codes of the key
+// table) are down, all of them pressed in this frame.
 inline FrameInput keys_input(std::initializer_list<int> keys, float frame_time) {
     FrameInput input{};
     input.frame_time = frame_time;
-    for (const int key : keys) {
-        input.held.w |= key == KEY_CODE_W;
-        input.held.s |= key == KEY_CODE_S;
-        input.held.a |= key == KEY_CODE_A;
-        input.held.d |= key == KEY_CODE_D;
-        input.held.left_alt |= key == KEY_CODE_LEFT_ALT;
-        input.pressed.space |= key == KEY_CODE_SPACE;
-        input.pressed.right_alt |= key == KEY_CODE_RIGHT_ALT;
+    for (const int code : keys) {
+        const GameKey *key = key_of_raylib_code(code);
+        if (key == nullptr) {
+            ADD_FAILURE() << "raylib key " << code << " is no key of the game";
+            continue;
+        }
+        key_flag(*key, input.held, input.pressed) = true;
     }
     return input;
 }

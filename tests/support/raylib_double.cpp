@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -12,7 +13,8 @@ namespace {
 struct State {
     float frame_time = 1.0f / 60.0f;
     std::set<int> held;
-    std::set<int> pressed;
+    std::deque<int> pressed; // GetKeyPressed's queue, first press first
+    bool focused = true;
     std::vector<std::string> call_log;
     std::optional<Image> next_image;
     std::vector<std::string> loaded_paths;
@@ -79,13 +81,12 @@ void set_frame_time(float seconds) { state().frame_time = seconds; }
 void hold_key(int key) { state().held.insert(key); }
 void press_key(int key) {
     state().held.insert(key);
-    state().pressed.insert(key);
+    state().pressed.push_back(key);
 }
-void release_key(int key) {
-    state().held.erase(key);
-    state().pressed.erase(key);
-}
+void tap_key(int key) { state().pressed.push_back(key); }
+void release_key(int key) { state().held.erase(key); }
 void next_frame() { state().pressed.clear(); }
+void set_window_focused(bool focused) { state().focused = focused; }
 const std::vector<std::string> &call_log() { return state().call_log; }
 void clear_call_log() { state().call_log.clear(); }
 void set_loaded_image(const Image &image) { state().next_image = copy_image(image); }
@@ -110,7 +111,15 @@ Image make_image(int width, int height, int format, unsigned char byte) {
 
 float GetFrameTime() { return state().frame_time; }
 bool IsKeyDown(int key) { return state().held.count(key) != 0; }
-bool IsKeyPressed(int key) { return state().pressed.count(key) != 0; }
+bool IsWindowFocused() { return state().focused; }
+int GetKeyPressed() {
+    if (state().pressed.empty()) {
+        return 0;
+    }
+    const int key = state().pressed.front();
+    state().pressed.pop_front();
+    return key;
+}
 
 void DrawRectangle(int x, int y, int width, int height, Color color) {
     std::ostringstream out;

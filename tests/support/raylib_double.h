@@ -1,5 +1,5 @@
 // A test double of the few raylib calls the game code makes (frame time, key
-// state, 2-D drawing, image loading). It includes raylib.h, so the compiler
+// state and the queue of presses, 2-D drawing, image loading). It includes raylib.h, so the compiler
 // checks every signature against the real library. Tests script the keys and
 // the frame time and read back the drawing calls.
 #pragma once
@@ -16,12 +16,17 @@ namespace raylib_double {
 void reset();
 
 void set_frame_time(float seconds);
-// Held keys answer IsKeyDown; a key pressed this frame also answers IsKeyPressed.
-void hold_key(int key);
-void press_key(int key); // held, and pressed this frame
-void release_key(int key);
-// A new frame: keys stay held but no longer count as pressed.
+// Held keys answer IsKeyDown. A press joins the queue GetKeyPressed reads, as
+// raylib queues every key that goes down, until the next frame.
+void hold_key(int key);    // held, not pressed: it went down in an earlier frame
+void press_key(int key);   // held, and pressed this frame
+void tap_key(int key);     // pressed and released again within this frame: pressed, not held
+void release_key(int key); // no longer held; a press of it this frame stays queued
+// A new frame: keys stay held, and the queue of presses is emptied, as
+// raylib's poll empties it.
 void next_frame();
+// What IsWindowFocused answers; focused unless told otherwise.
+void set_window_focused(bool focused);
 
 // Every drawing call the program's frame makes (BeginDrawing, EndDrawing,
 // ClearBackground, UpdateTexture with a hash of the pixels, DrawTextureNPatch,

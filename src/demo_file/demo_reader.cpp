@@ -1,6 +1,7 @@
-#include "demo/demo.h"
+#include "demo_file/demo_file.h"
 
 #include "core/decimal.h"
+#include "game/keys.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -74,19 +75,21 @@ bool parse_frame_time(std::string_view field, float &frame_time) {
     return true;
 }
 
-// The `names` as an error message lists them: "W, S, A, D, LALT".
-template <class Keys, std::size_t N> std::string listed_names(const KeyName<Keys> (&names)[N]) {
+// The demo names of the keys of `use` as an error message lists them:
+// "W, S, A, D, LALT".
+std::string listed_names(KeyUse use) {
     std::string list;
-    for (const KeyName<Keys> &name : names) {
-        list += (list.empty() ? "" : ", ") + std::string(name.name);
+    for (const GameKey &key : GAME_KEYS) {
+        if (key.use == use) {
+            list += (list.empty() ? "" : ", ") + std::string(key.demo_name);
+        }
     }
     return list;
 }
 
-// A comma list of the `names` of `keys`, or '-' for none. Answers an empty
-// string or what was wrong.
-template <class Keys, std::size_t N>
-std::string parse_keys(std::string_view field, const KeyName<Keys> (&names)[N], Keys &keys) {
+// A comma list of the demo names of keys of `use`, or '-' for none. Answers
+// an empty string or what was wrong.
+std::string parse_keys(std::string_view field, KeyUse use, KeysHeld &held, KeysPressed &pressed) {
     if (field == "-") {
         return {};
     }
@@ -97,19 +100,15 @@ std::string parse_keys(std::string_view field, const KeyName<Keys> (&names)[N], 
         if (name.empty()) {
             return "an empty key in " + quoted(field);
         }
-        const KeyName<Keys> *key = nullptr;
-        for (const KeyName<Keys> &candidate : names) {
-            if (candidate.name == name) {
-                key = &candidate;
-            }
-        }
+        const GameKey *key = key_of_demo_name(name, use);
         if (key == nullptr) {
             return "unknown key " + quoted(name);
         }
-        if (keys.*key->key) {
+        bool &flag = key_flag(*key, held, pressed);
+        if (flag) {
             return quoted(name) + " twice";
         }
-        keys.*key->key = true;
+        flag = true;
         if (comma == std::string_view::npos) {
             return {};
         }
@@ -174,14 +173,14 @@ struct LineParser {
             return fail("expected FRAME_TIME to be a decimal number of seconds from 0 to the largest float, got " +
                         quoted(fields[1]));
         }
-        const std::string held_wrong = parse_keys(fields[2], HELD_KEY_NAMES, step.held);
+        const std::string held_wrong = parse_keys(fields[2], ACTS_WHILE_HELD, step.held, step.pressed);
         if (!held_wrong.empty()) {
-            return fail("expected HELD to be '-' or a comma list of " + listed_names(HELD_KEY_NAMES) + ", got " +
+            return fail("expected HELD to be '-' or a comma list of " + listed_names(ACTS_WHILE_HELD) + ", got " +
                         held_wrong);
         }
-        const std::string pressed_wrong = parse_keys(fields[3], PRESSED_KEY_NAMES, step.pressed);
+        const std::string pressed_wrong = parse_keys(fields[3], ACTS_ON_PRESS, step.held, step.pressed);
         if (!pressed_wrong.empty()) {
-            return fail("expected PRESSED to be '-' or a comma list of " + listed_names(PRESSED_KEY_NAMES) + ", got " +
+            return fail("expected PRESSED to be '-' or a comma list of " + listed_names(ACTS_ON_PRESS) + ", got " +
                         pressed_wrong);
         }
         demo.steps.push_back(step);

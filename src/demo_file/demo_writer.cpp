@@ -1,9 +1,9 @@
-#include "platform/recording.h"
+#include "demo_file/demo_file.h"
 
 #include "core/decimal.h"
 #include "core/diagnostics.h"
-#include "game/demo_format.h"
 #include "game/frame.h"
+#include "game/keys.h"
 
 #include <bit>
 #include <cerrno>
@@ -36,25 +36,29 @@ std::string count_field(uint32_t frames) {
     return field;
 }
 
-template <class Keys, std::size_t N> std::string key_list(const KeyName<Keys> (&names)[N], const Keys &keys) {
+// The demo names of the keys of `use` that are down in `input`, or '-'.
+std::string key_list(KeyUse use, const FrameInput &input) {
     std::string list;
-    for (const KeyName<Keys> &name : names) {
-        if (keys.*name.key) {
+    for (const GameKey &key : GAME_KEYS) {
+        if (key.use == use && key_flag(key, input.held, input.pressed)) {
             list += list.empty() ? "" : ",";
-            list += name.name;
+            list += key.demo_name;
         }
     }
     return list.empty() ? "-" : list;
 }
 
 std::string step_line(const FrameInput &step, uint32_t frames) {
-    return count_field(frames) + " " + frame_time_text(step.frame_time) + " " + key_list(HELD_KEY_NAMES, step.held) +
-           " " + key_list(PRESSED_KEY_NAMES, step.pressed) + "\n";
+    return count_field(frames) + " " + frame_time_text(step.frame_time) + " " + key_list(ACTS_WHILE_HELD, step) + " " +
+           key_list(ACTS_ON_PRESS, step) + "\n";
 }
 
-template <class Keys, std::size_t N> bool same_keys(const KeyName<Keys> (&names)[N], const Keys &a, const Keys &b) {
-    for (const KeyName<Keys> &name : names) {
-        if (a.*name.key != b.*name.key) {
+// Whether a frame of `input` merges into the open step of `step`: the same
+// keys held, none pressed.
+bool continues_step(const FrameInput &input, const FrameInput &step) {
+    for (const GameKey &key : GAME_KEYS) {
+        const bool down = key_flag(key, input.held, input.pressed);
+        if (key.use == ACTS_ON_PRESS ? down : down != key_flag(key, step.held, step.pressed)) {
             return false;
         }
     }
@@ -70,21 +74,14 @@ std::string failure(const Recording &recording, const char *what) {
 // line stays behind; a pipe takes a line this short in one piece or not at
 // all.
 bool append(Recording &recording, std::string_view text, std::string &error) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t wrote = write(recording.fd, text.data() + done, text.size() - done);
-        if (wrote < 0 && errno == EINTR) {
-            continue;
+    const int failed = write_all(recording.fd, text);
+    if (failed != 0) {
+        error = failure(recording, std::strerror(failed));
+        if (recording.in_place) {
+            // Nothing more can be done if this fails too.
+            static_cast<void>(ftruncate(recording.fd, static_cast<off_t>(recording.written)));
         }
-        if (wrote <= 0) {
-            error = failure(recording, wrote < 0 ? std::strerror(errno) : "nothing written");
-            if (recording.in_place) {
-                // Nothing more can be done if this fails too.
-                static_cast<void>(ftruncate(recording.fd, static_cast<off_t>(recording.written)));
-            }
-            return false;
-        }
-        done += static_cast<std::size_t>(wrote);
+        return false;
     }
     recording.written += text.size();
     return true;
@@ -106,6 +103,20 @@ bool rewrite_count(Recording &recording, std::string &error) {
 }
 
 } // namespace
+
+int write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t wrote = write(fd, bytes.data(), bytes.size());
+        if (wrote < 0 && errno == EINTR) {
+            continue;
+        }
+        if (wrote <= 0) {
+            return wrote < 0 ? errno : EIO;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(wrote));
+    }
+    return 0;
+}
 
 std::string frame_time_text(float frame_time) {
     char text[32];
@@ -145,9 +156,8 @@ bool record_frame(Recording &recording, const FrameInput &input, std::string &er
     const FrameInput frame{input.held, input.pressed, recorded_frame_time(input.frame_time)};
     const bool merges =
         recording.in_place && recording.step_frames > 0 && recording.step_frames < MAX_STEP_FRAMES &&
-        same_keys(PRESSED_KEY_NAMES, frame.pressed, KeysPressed{}) &&
         std::bit_cast<uint32_t>(frame.frame_time) == std::bit_cast<uint32_t>(recording.step.frame_time) &&
-        same_keys(HELD_KEY_NAMES, frame.held, recording.step.held);
+        continues_step(frame, recording.step);
     bool written = false;
     if (merges) {
         ++recording.step_frames;
