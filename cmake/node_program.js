@@ -15,3 +15,11 @@ Module['onRuntimeInitialized'] = function () {
     }
   }
 };
+// The renderer's path is chosen by GRIDCASTER_INSTRUCTIONS as in the native
+// programs, and emscripten's environment holds none of node's own.
+Module['preRun'] = Module['preRun'] || [];
+Module['preRun'].push(function () {
+  if (process.env.GRIDCASTER_INSTRUCTIONS !== undefined) {
+    ENV['GRIDCASTER_INSTRUCTIONS'] = process.env.GRIDCASTER_INSTRUCTIONS;
+  }
+});

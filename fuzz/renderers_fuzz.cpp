@@ -6,6 +6,7 @@
 #include "fuzz_input.h"
 #include "render/rendering_internal.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -117,8 +118,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
         }
     }
     if ((passes & 8) != 0) {
-        gc::render_sprites(player, sprites, assets, pixels.data(), z_buffer.data());
-        FUZZ_CHECK(sprites.size() == sprite_count);
+        gc::SpriteOrder order;
+        gc::render_sprites(gc::camera_of(player), sprites, assets, pixels.data(), z_buffer.data(), order);
+        // The order holds each listed sprite once, and the records are read, never written.
+        FUZZ_CHECK(order.far_to_near.size() == sprite_count);
+        for (std::size_t i = 0; i < sprite_count; ++i) {
+            FUZZ_CHECK(std::count_if(order.far_to_near.begin(), order.far_to_near.end(),
+                                     [&](const gc::SpriteOrder::Entry &entry) {
+                                         return entry.sprite == &sprite_records[i];
+                                     }) == 1);
+            FUZZ_CHECK(sprite_records[i].player_dist == 0.0);
+        }
     }
     std::free(assets.missing.data);
     for (Image &image : floor_images) {

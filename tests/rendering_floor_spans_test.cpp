@@ -33,21 +33,44 @@ struct FromCase {
 
 class SteppedCodesFrom : public testing::TestWithParam<FromCase> {};
 
-// On the baseline's instructions and on this processor's own, against the
+// On every path of instructions this processor has, against the
 // whole row stepped on the baseline's.
 TEST_P(SteppedCodesFrom, AreTheWholeRowsCodesFromTheFirstPointAskedFor) {
     const FromCase &c = GetParam();
     std::vector<uint32_t> whole(VIEW_WIDTH);
     stepped_codes_from(c.start, c.step, c.size_log2, 0, VIEW_WIDTH, whole.data(), Instructions::BASELINE);
-    for (const Instructions instructions : {Instructions::BASELINE, best_instructions()}) {
+    for (const Instructions instructions : available_instructions()) {
         for (const int first : {0, 1, 3, 4, 399, 400, 797, 799, 800}) {
             constexpr uint32_t UNTOUCHED = 0xdeadbeefU;
             std::vector<uint32_t> codes(VIEW_WIDTH, UNTOUCHED);
             stepped_codes_from(c.start, c.step, c.size_log2, first, VIEW_WIDTH, codes.data(), instructions);
             for (int k = 0; k < VIEW_WIDTH; ++k) {
                 ASSERT_EQ(codes[k], k < first ? UNTOUCHED : whole[k])
-                    << c.why << ": from point " << first << ", point " << k
-                    << (instructions == Instructions::BASELINE ? ", baseline" : ", this processor's");
+                    << c.why << ": from point " << first << ", point " << k << ", " << instructions_name(instructions);
+            }
+        }
+    }
+}
+
+// The change points, spread back over the points they stand for, are the
+// codes themselves, and no change repeats the code before it.
+TEST_P(SteppedCodesFrom, ChangePointsSpellOutTheSameCodes) {
+    const FromCase &c = GetParam();
+    std::vector<uint32_t> whole(VIEW_WIDTH);
+    stepped_codes_from(c.start, c.step, c.size_log2, 0, VIEW_WIDTH, whole.data(), Instructions::BASELINE);
+    for (const int first : {0, 1, 3, 399, 799}) {
+        CodeChanges changes;
+        stepped_code_changes(c.start, c.step, c.size_log2, first, VIEW_WIDTH, changes);
+        ASSERT_GT(changes.count, 0) << c.why;
+        ASSERT_EQ(changes.at[0], first) << c.why;
+        for (int i = 0; i < changes.count; ++i) {
+            const int end = i + 1 < changes.count ? changes.at[i + 1] : VIEW_WIDTH;
+            ASSERT_LT(changes.at[i], end) << c.why << ": change " << i;
+            if (i > 0) {
+                ASSERT_NE(changes.code[i], changes.code[i - 1]) << c.why << ": change " << i;
+            }
+            for (int k = changes.at[i]; k < end; ++k) {
+                ASSERT_EQ(changes.code[i], whole[k]) << c.why << ": from point " << first << ", point " << k;
             }
         }
     }
@@ -60,20 +83,23 @@ INSTANTIATE_TEST_SUITE_P(
                     FromCase{1.999, 0.0001, 4, "up across the power of two 2, a new binade mid-row"},
                     FromCase{40.0, -0.11, 6, "down across several powers of two and 0"},
                     FromCase{268435456.375, 1.5 * 0x1p-24, 3, "1.5 units of the last place: every step a tie"},
-                    FromCase{7.25, 0.0, 5, "an axis the camera plane is square to"}));
+                    FromCase{7.25, 0.0, 5, "an axis the camera plane is square to"},
+                    FromCase{12.7, 0.00041, 6, "a near floor row: many points to a texel"},
+                    FromCase{-3.3, -0.0007, 6, "a near row going down through negative cells"},
+                    FromCase{-9.9, 0.0009, 2, "up from negative cells across 0 on a small texture"},
+                    FromCase{0.3, 0.03, 0, "a texture one texel long: only the cell parity changes"}));
 
 // ---- The fog table ----
 
-TEST(FogTableInstructions, BaselineAndTheProcessorsOwnFollowTheFormula) {
+TEST(FogTableInstructions, EveryPathFollowsTheFormula) {
     const float weights[] = {0.0f, -0.0f, 1e-40f, 0.05f, 0.5f, 0.99999994f, 1.0f, 1.5f, -0.25f, -1e30f, 3e38f};
     for (const float t : weights) {
-        for (const Instructions instructions : {Instructions::BASELINE, best_instructions()}) {
+        for (const Instructions instructions : available_instructions()) {
             FogTable table;
             fill_fog_table(table, t, instructions);
             for (int channel = 0; channel < 256; ++channel) {
                 ASSERT_EQ(table.level[channel], reference::shade_channel(static_cast<uint8_t>(channel), t))
-                    << "weight " << t << ", channel " << channel
-                    << (instructions == Instructions::BASELINE ? ", baseline" : ", this processor's");
+                    << "weight " << t << ", channel " << channel << ", " << instructions_name(instructions);
             }
         }
     }
@@ -196,12 +222,12 @@ INSTANTIATE_TEST_SUITE_P(Textures, FloorWithWalls,
 
 // ---- The shading instructions ----
 
-// The baseline's shading and the one chosen for this processor (byte
-// permutes where it has them) against the reference floor, over random poses
+// Every shading path this processor has (byte permutes where it has
+// AVX-512) against the reference floor, over random poses
 // and floor textures that take each path: one image for all, two floor
 // images and a ceiling of its own; and with the walls of the start level
 // cast from the pose, against each other.
-TEST(FloorShadings, BaselineAndTheProcessorsOwnAreTheReferenceFloor) {
+TEST(FloorShadings, EveryPathIsTheReferenceFloor) {
     const Image one = render_scenes::make_texture(64, 64, 51);
     const Image odd = render_scenes::make_texture(16, 8, 52);
     const Image even = render_scenes::make_texture(16, 8, 53);
@@ -217,7 +243,7 @@ TEST(FloorShadings, BaselineAndTheProcessorsOwnAreTheReferenceFloor) {
         player.camera_plane = player.camera_plane * plane_length(random);
         std::vector<double> z_buffer(VIEW_WIDTH, DEPTH_RESET);
         WallPlan walls;
-        cast_walls(player, scene.world.map, scene.assets, z_buffer.data(), walls);
+        cast_walls(camera_of(player), scene.world.map, scene.assets, z_buffer.data(), walls);
         for (const FloorTextures &set : sets) {
             const std::string what = "pose " + std::to_string(i) + ", floor " + std::to_string(set.floor[0]->width) +
                                      " x " + std::to_string(set.floor[0]->height);
@@ -225,16 +251,19 @@ TEST(FloorShadings, BaselineAndTheProcessorsOwnAreTheReferenceFloor) {
             const reference::WorldTextures ceiling_lookup = [&](int32_t) { return set.ceiling; };
             std::vector<Colour> expected(VIEW_PIXELS, SENTINEL);
             reference::raycast_floors(player, floor_lookup, ceiling_lookup, expected.data());
-            for (const Instructions shading : {Instructions::BASELINE, best_instructions()}) {
+            for (const Instructions shading : available_instructions()) {
                 std::vector<Colour> whole(VIEW_PIXELS, SENTINEL);
                 raycast_floors(player, set, whole.data(), nullptr, shading);
-                EXPECT_TRUE(render_scenes::same_pixels(expected, whole)) << what;
+                EXPECT_TRUE(render_scenes::same_pixels(expected, whole)) << what << ", " << instructions_name(shading);
             }
             std::vector<Colour> baseline(VIEW_PIXELS, SENTINEL);
             raycast_floors(player, set, baseline.data(), &walls, Instructions::BASELINE);
-            std::vector<Colour> best(VIEW_PIXELS, SENTINEL);
-            raycast_floors(player, set, best.data(), &walls, best_instructions());
-            EXPECT_TRUE(render_scenes::same_pixels(baseline, best)) << what << ", with the walls";
+            for (const Instructions shading : available_instructions()) {
+                std::vector<Colour> open(VIEW_PIXELS, SENTINEL);
+                raycast_floors(player, set, open.data(), &walls, shading);
+                EXPECT_TRUE(render_scenes::same_pixels(baseline, open))
+                    << what << ", with the walls, " << instructions_name(shading);
+            }
         }
     }
     for (const Image &image : {one, odd, even, ceiling}) {
@@ -242,12 +271,10 @@ TEST(FloorShadings, BaselineAndTheProcessorsOwnAreTheReferenceFloor) {
     }
 }
 
-// The sprite pass on the baseline's instructions and on this processor's own
-// against the reference sprite pass, over the walls of random poses and thin
-// posts in front of them: the
-// fifty sprites, the level's two, and sprites up close, far off, shifted and
-// squeezed, with textures of several sizes.
-TEST(SpriteInstructions, BaselineAndTheProcessorsOwnAreTheReferenceSprites) {
+// The sprite pass on every path of instructions this processor has against the reference sprite pass, over the walls of
+// random poses and thin posts in front of them: the fifty sprites, the level's two, and sprites up close, far off,
+// shifted and squeezed, with textures of several sizes.
+TEST(SpriteInstructions, EveryPathDrawsTheReferenceSprites) {
     std::mt19937 random(20261226);
     std::uniform_real_distribution<double> offset(-1.5, 1.5);
     std::uniform_real_distribution<float> turn(-0.6f, 0.6f);
@@ -276,13 +303,15 @@ TEST(SpriteInstructions, BaselineAndTheProcessorsOwnAreTheReferenceSprites) {
         scene.rebuild_sprites();
         std::vector<Colour> expected = background;
         reference::render_sprites(scene.player, scene.sprites, scene.assets, expected.data(), z_buffer.data());
-        for (const Instructions instructions : {Instructions::BASELINE, best_instructions()}) {
+        for (const Instructions instructions : available_instructions()) {
             scene.rebuild_sprites();
             std::vector<Colour> actual = background;
-            render_sprites(scene.player, scene.sprites, scene.assets, actual.data(), z_buffer.data(), instructions);
+            SpriteOrder order;
+            render_sprites(camera_of(scene.player), scene.sprites, scene.assets, actual.data(), z_buffer.data(), order,
+                           instructions);
             EXPECT_TRUE(render_scenes::same_pixels(expected, actual))
                 << "scene " << i << ", " << size.width << " x " << size.height << ", "
-                << (instructions == Instructions::BASELINE ? "baseline" : "this processor's");
+                << instructions_name(instructions);
         }
     }
 }

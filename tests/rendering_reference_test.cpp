@@ -91,15 +91,26 @@ void expect_same_frame(render_scenes::Scene &scene, const std::string &what, boo
     std::vector<Colour> actual(VIEW_PIXELS);
     std::vector<double> actual_z(VIEW_WIDTH);
     scene.rebuild_sprites();
-    render_view(scene.world, scene.player, scene.assets, scene.sprites, actual.data(), actual_z.data(), nullptr,
+    const SpriteList list_order = scene.sprites;
+    // A mark the renderer would overwrite if it wrote the game's records.
+    for (Sprite *sprite : scene.sprites) {
+        sprite->player_dist = -1.0;
+    }
+    SpriteOrder order;
+    render_view(scene.world, scene.player, scene.assets, scene.sprites, order, actual.data(), actual_z.data(), nullptr,
                 draw_floor_and_ceiling);
     EXPECT_TRUE(same_pixels(expected, actual)) << what;
     EXPECT_EQ(actual_z, expected_z) << what;
-    EXPECT_EQ(scene.sprites, expected_order) << what;
+    EXPECT_EQ(scene.sprites, list_order) << what << ": the game's list is left as it was";
+    const std::vector<const Sprite *> far_to_near(expected_order.begin(), expected_order.end());
+    std::vector<const Sprite *> actual_order;
     std::vector<double> actual_dist;
-    for (const Sprite *sprite : scene.sprites) {
-        actual_dist.push_back(sprite->player_dist);
+    for (const SpriteOrder::Entry &entry : order.far_to_near) {
+        actual_order.push_back(entry.sprite);
+        actual_dist.push_back(entry.distance);
+        EXPECT_EQ(entry.sprite->player_dist, -1.0) << what << ": the game's records are not written";
     }
+    EXPECT_EQ(actual_order, far_to_near) << what;
     EXPECT_EQ(actual_dist, expected_dist) << what;
 }
 

@@ -24,6 +24,7 @@ struct SpriteScene {
     Assets assets = assets_with(texture.image);
     std::vector<Sprite> records;
     Frame frame;
+    SpriteOrder order;
 
     SpriteScene() { records.reserve(64); }
     Sprite &add(Vec2 pos, double z = 0.0, Vec2 division = {1.0, 1.0}) {
@@ -38,9 +39,17 @@ struct SpriteScene {
         }
         return sprites;
     }
-    void render() {
-        SpriteList sprites = list();
-        render_sprites(player, sprites, assets, frame.pixels.data(), frame.z_buffer.data());
+    void render(const SpriteList &sprites) {
+        render_sprites(camera_of(player), sprites, assets, frame.pixels.data(), frame.z_buffer.data(), order);
+    }
+    void render() { render(list()); }
+    // The distances of the order, far to near.
+    std::vector<double> distances() const {
+        std::vector<double> found;
+        for (const SpriteOrder::Entry &entry : order.far_to_near) {
+            found.push_back(entry.distance);
+        }
+        return found;
     }
 };
 
@@ -122,7 +131,7 @@ TEST(Sprites, NothingBehindTheCameraOrInAnEmptyImage) {
         ASSERT_EQ(behind.frame.pixels[i], SENTINEL);
         ASSERT_EQ(empty.frame.pixels[i], SENTINEL);
     }
-    EXPECT_EQ(empty.records[0].player_dist, 2.0) << "the distance is written all the same";
+    EXPECT_EQ(empty.distances(), std::vector<double>{2.0}) << "the distance is found all the same";
 }
 
 TEST(Sprites, ADegenerateCameraProjectsNothing) {
@@ -134,7 +143,7 @@ TEST(Sprites, ADegenerateCameraProjectsNothing) {
     for (const Colour &pixel : scene.frame.pixels) {
         ASSERT_EQ(pixel, SENTINEL);
     }
-    EXPECT_EQ(scene.records[0].player_dist, 2.0);
+    EXPECT_EQ(scene.distances(), std::vector<double>{2.0});
 }
 
 TEST(Sprites, DepthClippingIsStrict) {
@@ -172,13 +181,15 @@ TEST(Sprites, FarOnesAreDrawnFirstSoTheNearOneShows) {
     SpriteScene scene;
     Sprite &near = scene.add({0, 6});                  // 3 cells: 150 x 150
     Sprite &far = scene.add({-2, 6}, 0.0, {0.5, 0.5}); // 5 cells: 180 x 180
-    SpriteList sprites = scene.list();
-    render_sprites(scene.player, sprites, scene.assets, scene.frame.pixels.data(), scene.frame.z_buffer.data());
-    EXPECT_EQ(near.player_dist, 3.0);
-    EXPECT_EQ(far.player_dist, 5.0);
-    ASSERT_EQ(sprites.size(), 2U);
-    EXPECT_EQ(sprites[0], &far);
-    EXPECT_EQ(sprites[1], &near);
+    const SpriteList sprites = scene.list();
+    scene.render(sprites);
+    EXPECT_EQ(scene.distances(), (std::vector<double>{5.0, 3.0}));
+    ASSERT_EQ(scene.order.far_to_near.size(), 2U);
+    EXPECT_EQ(scene.order.far_to_near[0].sprite, &far);
+    EXPECT_EQ(scene.order.far_to_near[1].sprite, &near);
+    EXPECT_EQ(sprites, (SpriteList{&near, &far})) << "the game's list keeps its order";
+    EXPECT_EQ(near.player_dist, 0.0) << "the game's records are not written";
+    EXPECT_EQ(far.player_dist, 0.0);
     const Colour texel{90, 120, 150, 255};
     EXPECT_EQ(scene.frame.at(400, 225), reference::shade(texel, 3.0)) << "where both are drawn the near one shows";
     EXPECT_EQ(scene.frame.at(315, 225), reference::shade(texel, 5.0)) << "the far one shows beside it";
@@ -194,11 +205,15 @@ TEST(Sprites, SortingCopesWithAComparatorThatIsNotAnOrder) {
     scene.add({NAN, 6});
     scene.add({-1e300, 6});
     scene.add({1e300, 6});
-    SpriteList sprites = scene.list();
-    const std::set<Sprite *> before(sprites.begin(), sprites.end());
-    render_sprites(scene.player, sprites, scene.assets, scene.frame.pixels.data(), scene.frame.z_buffer.data());
-    EXPECT_EQ(std::set<Sprite *>(sprites.begin(), sprites.end()), before);
-    EXPECT_EQ(sprites.size(), before.size());
+    const SpriteList sprites = scene.list();
+    const std::set<const Sprite *> before(sprites.begin(), sprites.end());
+    scene.render(sprites);
+    std::set<const Sprite *> after;
+    for (const SpriteOrder::Entry &entry : scene.order.far_to_near) {
+        after.insert(entry.sprite);
+    }
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(scene.order.far_to_near.size(), before.size());
 }
 
 TEST(Sprites, WellSeparatedDistancesEndFarToNear) {
@@ -206,11 +221,15 @@ TEST(Sprites, WellSeparatedDistancesEndFarToNear) {
     for (int d : {4, 9, 1, 7, 3, 10, 2, 8, 6, 5}) {
         scene.add({3.0 - d, 6});
     }
-    SpriteList sprites = scene.list();
-    render_sprites(scene.player, sprites, scene.assets, scene.frame.pixels.data(), scene.frame.z_buffer.data());
-    for (std::size_t i = 0; i < sprites.size(); ++i) {
-        EXPECT_EQ(sprites[i]->player_dist, 10.0 - static_cast<double>(i)) << "place " << i;
+    scene.render();
+    ASSERT_EQ(scene.order.far_to_near.size(), 10U);
+    for (std::size_t i = 0; i < scene.order.far_to_near.size(); ++i) {
+        EXPECT_EQ(scene.order.far_to_near[i].distance, 10.0 - static_cast<double>(i)) << "place " << i;
+        EXPECT_EQ(scene.order.far_to_near[i].sprite->pos.x, 3.0 - (10.0 - static_cast<double>(i))) << "place " << i;
     }
+    // The storage is emptied each time, not added to.
+    scene.render();
+    EXPECT_EQ(scene.order.far_to_near.size(), 10U);
 }
 
 // Billboards in front of a 1 x 1 opaque texture with no wall anywhere: a

@@ -218,8 +218,9 @@ TEST(TimedemoReport, GivesMicrosecondsMultiplesOfTheFillAndFramesPerSecond) {
     add(samples.simulation, -26, {257, 257, 257});
     add(samples.simulation, -23, {259});
     add(samples.frame, -20, {505, 505, 505, 505});
-    EXPECT_EQ(timedemo_report(samples, "demos/x.demo"),
-              "timedemo of demos/x.demo: 4 frames; one fill of the pixel buffer takes 20.0 µs (median of 4)\n"
+    EXPECT_EQ(timedemo_report(samples, "demos/x.demo", "avx2"),
+              "timedemo of demos/x.demo: 4 frames on the avx2 instructions; one fill of the pixel buffer takes 20.0 µs "
+              "(median of 4)\n"
               "\n"
               "| pass | min µs | median µs | p99 µs | min × fill | median × fill | p99 × fill |\n"
               "|---|---:|---:|---:|---:|---:|---:|\n"

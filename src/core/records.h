@@ -45,7 +45,10 @@ struct Sprite {
     Vec2 uv_scale_division; // divides the drawn width (x) and height (y); 0 leaves an axis unscaled
     double z;               // vertical screen offset at depth 1, positive moves down
     Vec2 pos;               // copied from the owning entity by Entity::get_sprite
-    double player_dist;     // written by the sprite renderer every frame
+    // The record's field for the distance to the player, which the factories
+    // set to zero. The renderer changes no game record, so it keeps the
+    // distances it sorts by in its own storage; nothing else reads this one.
+    double player_dist;
 };
 
 struct Body {

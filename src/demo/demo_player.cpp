@@ -264,7 +264,9 @@ int play(const gc::DemoOptions &options, const gc::Demo &demo, Output &output, g
         return finish(output, EXIT_FAILED);
     }
     if (options.timedemo && output.error == 0) {
-        std::fputs(gc::timedemo_report(run.samples, options.demo_path).c_str(), stdout);
+        std::fputs(gc::timedemo_report(run.samples, options.demo_path, gc::instructions_name(gc::chosen_instructions()))
+                       .c_str(),
+                   stdout);
     }
     return finish(output, EXIT_SUCCESS);
 }
@@ -302,6 +304,10 @@ int main(int argc, char **argv) {
     if (options.version) {
         std::puts("gridcaster_demo " GRIDCASTER_VERSION);
         return finish(output, EXIT_SUCCESS);
+    }
+    if (!gc::check_instructions_choice(error)) {
+        gc::say_error("%s", error.c_str());
+        return EXIT_USAGE;
     }
     gc::Demo demo;
     if (!gc::read_demo_file(options.demo_path.c_str(), demo, error)) {

@@ -88,12 +88,12 @@ Spread spread_of(const TimeHistogram &histogram) {
     return Spread{histogram.min, median, sample_at_rank(histogram, rank)};
 }
 
-std::string timedemo_report(const TimedemoSamples &samples, const std::string &demo) {
+std::string timedemo_report(const TimedemoSamples &samples, const std::string &demo, const char *instructions) {
     const double fill = spread_of(samples.fill).median;
     GC_CHECK(fill > 0.0);
     const auto frames = static_cast<unsigned long long>(samples.frame.count);
-    std::string report = "timedemo of " + demo + ": " + std::to_string(frames) +
-                         " frames; one fill of the pixel buffer takes " +
+    std::string report = "timedemo of " + demo + ": " + std::to_string(frames) + " frames on the " + instructions +
+                         " instructions; one fill of the pixel buffer takes " +
                          formatted("%.1f µs (median of %llu)\n\n", fill * MICROSECONDS,
                                    static_cast<unsigned long long>(samples.fill.count)) +
                          "| pass | min µs | median µs | p99 µs | min × fill | median × fill | p99 × fill |\n"

@@ -57,7 +57,8 @@ struct Spread {
 Spread spread_of(const TimeHistogram &histogram);
 
 // The report as a Markdown table and one line of frames per second; `demo`
-// names the demo. Every histogram must count at least one sample.
-std::string timedemo_report(const TimedemoSamples &samples, const std::string &demo);
+// names the demo, `instructions` the renderer's path it ran on. Every
+// histogram must count at least one sample.
+std::string timedemo_report(const TimedemoSamples &samples, const std::string &demo, const char *instructions);
 
 } // namespace gc

@@ -43,29 +43,37 @@ void rebuild_sprite_list(EntityList &entities, SpriteList &sprites) {
     }
 }
 
-void render_view(const World &world, const Player &player, const Assets &assets, SpriteList &sprites, Colour *pixels,
-                 double *z_buffer, FrameTimes *times, bool draw_floor_and_ceiling) {
+void render_view(const World &world, const Player &player, const Assets &assets, const SpriteList &sprites,
+                 SpriteOrder &order, Colour *pixels, double *z_buffer, FrameTimes *times, bool draw_floor_and_ceiling,
+                 Instructions instructions) {
     Clock::time_point since = start_clock(times);
+    const Camera camera = camera_of(player);
     std::fill(z_buffer, z_buffer + VIEW_WIDTH, DEPTH_RESET);
     WallPlan walls;
-    cast_walls(player, world.map, assets, z_buffer, walls);
+    cast_walls(camera, world.map, assets, z_buffer, walls);
     const double casting = lap(times, since);
     if (!draw_floor_and_ceiling || !floors_cover_view(assets)) {
         fill_view(pixels, BACKGROUND);
     }
     if (draw_floor_and_ceiling) {
-        raycast_floors(player, assets, walls, pixels);
+        raycast_floors(camera, assets, walls, pixels, instructions);
     }
     const double floors = lap(times, since);
-    draw_walls(walls, pixels);
+    draw_walls(walls, pixels, instructions);
     const double drawing = lap(times, since);
-    render_sprites(player, sprites, assets, pixels, z_buffer);
+    render_sprites(camera, sprites, assets, pixels, z_buffer, order, instructions);
     const double sprite_time = lap(times, since);
     if (times != nullptr) {
         times->floors = floors;
         times->walls = casting + drawing;
         times->sprites = sprite_time;
     }
+}
+
+void render_view(const World &world, const Player &player, const Assets &assets, const SpriteList &sprites,
+                 Colour *pixels, double *z_buffer, FrameTimes *times, bool draw_floor_and_ceiling) {
+    SpriteOrder order;
+    render_view(world, player, assets, sprites, order, pixels, z_buffer, times, draw_floor_and_ceiling);
 }
 
 void begin_frame(Game &game, FrameOutput &out, FrameTimes *times) {
@@ -75,8 +83,8 @@ void begin_frame(Game &game, FrameOutput &out, FrameTimes *times) {
     game.time += 1;
     rebuild_sprite_list(game.entities, game.sprites);
     if (!game.pixels.empty()) {
-        render_view(game.world, game.player, game.assets, game.sprites, game.pixels.data(), game.z_buffer.data(), times,
-                    game.draw_floor_and_ceiling);
+        render_view(game.world, game.player, game.assets, game.sprites, game.sprite_order, game.pixels.data(),
+                    game.z_buffer.data(), times, game.draw_floor_and_ceiling);
     }
     if (out.minimap_shown) {
         list_minimap(game.world, game.player, out.minimap);

@@ -38,9 +38,15 @@ void rebuild_sprite_list(EntityList &entities, SpriteList &sprites);
 // view open (with `draw_floor_and_ceiling`), the walls drawn, sprites: the
 // picture of the floor drawn in full and the walls over it. `times`, when
 // given, receives the passes' durations, the walls' casting and drawing
-// together.
-void render_view(const World &world, const Player &player, const Assets &assets, SpriteList &sprites, Colour *pixels,
-                 double *z_buffer, FrameTimes *times = nullptr, bool draw_floor_and_ceiling = true);
+// together. `draw_floor_and_ceiling` is the game's switch. Reads the sprites
+// and changes none of them; `order` is the sprite pass's storage, kept by
+// the caller; `instructions` the renderer's path.
+void render_view(const World &world, const Player &player, const Assets &assets, const SpriteList &sprites,
+                 SpriteOrder &order, Colour *pixels, double *z_buffer, FrameTimes *times = nullptr,
+                 bool draw_floor_and_ceiling = true, Instructions instructions = chosen_instructions());
+// The same with a sprite order of its own, for a caller that keeps none.
+void render_view(const World &world, const Player &player, const Assets &assets, const SpriteList &sprites,
+                 Colour *pixels, double *z_buffer, FrameTimes *times = nullptr, bool draw_floor_and_ceiling = true);
 
 // The frame's first half: raises the game's time, rebuilds the sprite list,
 // renders the view (when the game has a picture) and, while the game's

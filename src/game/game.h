@@ -8,6 +8,7 @@
 
 #include "core/assets.h"
 #include "core/records.h"
+#include "render/rendering.h"
 
 #include <cstdint>
 #include <functional>
@@ -25,6 +26,7 @@ struct Game {
     std::vector<Colour> pixels;   // VIEW_PIXELS, or empty without a picture
     Player player{};
     SpriteList sprites;
+    SpriteOrder sprite_order; // the sprite pass's storage, reused from frame to frame
     EntityList entities;
     uint64_t time = 0;                  // frames started; 1 during the first frame
     bool draw_minimap = false;          // the minimap is drawn instead of the view; right Alt flips it

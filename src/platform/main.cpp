@@ -32,6 +32,7 @@ namespace {
 
 constexpr int EXIT_NO_WINDOW = 1;
 constexpr int EXIT_UNRECORDABLE = 2;
+constexpr int EXIT_NO_INSTRUCTIONS = 3;
 
 constexpr const char *HELP_BEFORE_KEYS =
     "usage: gridcaster [--help | --version]\n"
@@ -51,10 +52,11 @@ constexpr const char *HELP_AFTER_KEYS =
     "  DISPLAY                  the X display the window opens on\n"
     "  SDL_VIDEODRIVER          SDL's video driver; x11 unless set\n"
     "  GRIDCASTER_RECORD=FILE   record the game played into FILE as a demo (gridcaster_demo replays it)\n"
-    "  GRIDCASTER_INSTRUCTIONS  baseline, avx2 or avx512: the instructions the renderer may use\n"
+    "  GRIDCASTER_INSTRUCTIONS  baseline, avx2 or avx512: the instructions the renderer runs on\n"
     "\n"
     "Exit status: 0 when the window is closed; 1 when it cannot be opened; 2 when the\n"
-    "GRIDCASTER_RECORD file cannot be made.";
+    "GRIDCASTER_RECORD file cannot be made; 3 when GRIDCASTER_INSTRUCTIONS names\n"
+    "instructions this processor lacks.";
 
 // Where a key's role starts, after the two spaces before its name.
 constexpr std::size_t KEY_HELP_COLUMN = 18;
@@ -121,12 +123,16 @@ int main(int argc, char **argv) {
     if (answered_command_line(argc, argv)) {
         return 0;
     }
-    // The destination is tried first, as a command line would be read: a
-    // refusal is the program's only output and nothing else has started.
+    // The environment is read first, as a command line would be: a refusal
+    // is the program's only output and nothing else has started.
+    std::string error;
+    if (!gc::check_instructions_choice(error)) {
+        gc::say_error("%s", error.c_str());
+        return EXIT_NO_INSTRUCTIONS;
+    }
     gc::Recording recording;
     const char *record_path = std::getenv("GRIDCASTER_RECORD");
     const bool recorded = record_path != nullptr && *record_path != '\0';
-    std::string error;
     if (recorded && !gc::open_recording(record_path, recording, error)) {
         gc::say_error("%s", error.c_str());
         return EXIT_UNRECORDABLE;

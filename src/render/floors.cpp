@@ -1,3 +1,4 @@
+#include "render/floor_rows.h"
 #include "render/fog.h"
 #include "render/rendering_internal.h"
 
@@ -5,10 +6,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 namespace gc {
 
@@ -175,13 +172,6 @@ void sample_floor_row(const FloorRow &row, const OpenRows &open, const TextureVi
     }
 }
 
-struct FastFloor {
-    const Colour *texels[2]; // by floor_texture_index
-    int width_log2;
-    int height_log2;
-    bool ceiling_is_floor; // the ceiling texture is both floor textures: its rows copy the floor's
-};
-
 // A row nearer than the texture's own scale shows each texel over a run of
 // neighbouring pixels. Such rows are shaded run by run: one fog lookup per
 // run instead of one per pixel, and without a branch per pixel, which a
@@ -194,13 +184,9 @@ double texels_per_pixel(const FastFloor &fast, Vec2 floor_step) {
            std::fabs(floor_step.y) * std::ldexp(1.0, fast.height_log2);
 }
 
-// A line of pixels with room for the last run's whole-block stores.
+// A line of pixels with room for the last run's two whole blocks.
 constexpr int RUN_BLOCK = 8;
-constexpr int LINE_LENGTH = VIEW_WIDTH + RUN_BLOCK;
-
-// The texel of an index from the floor pass's code: texture index in the low
-// bits, set top bit for the odd cells' texture.
-Colour texel_of(const FastFloor &fast, uint32_t at) { return fast.texels[(at >> 31) ^ 1][at & 0x7fffffffU]; }
+constexpr int LINE_LENGTH = VIEW_WIDTH + 2 * RUN_BLOCK;
 
 // Shades the pixels of a line from `from` up to `end`.
 void shade_pixels(const FastFloor &fast, const FogTable &fog, const uint32_t *at, int32_t from, int32_t end,
@@ -220,97 +206,6 @@ void shade_pixels(const FastFloor &fast, const FogTable &fog, const uint32_t *at
     }
 }
 
-using I32x4 = int32_t __attribute__((vector_size(16)));
-
-// For each mask of four pixels, the positions of its set bits, lowest first,
-// and their number (the baseline x86-64 has no population count instruction).
-struct RunOffsets {
-    int32_t of[16][4];
-    int count[16];
-};
-
-constexpr RunOffsets make_run_offsets() {
-    RunOffsets offsets{};
-    for (int mask = 0; mask < 16; ++mask) {
-        int n = 0;
-        for (int bit = 0; bit < 4; ++bit) {
-            if ((mask & (1 << bit)) != 0) {
-                offsets.of[mask][n++] = bit;
-            }
-        }
-        offsets.count[mask] = n;
-    }
-    return offsets;
-}
-
-constexpr RunOffsets RUN_OFFSETS = make_run_offsets();
-
-// Shades the pixels of a line from `from` (a multiple of 4) up to `end`,
-// with at[] given up to `end` rounded up to a multiple of 4.
-void shade_runs(const FastFloor &fast, const FogTable &fog, const uint32_t *at, int32_t from, int32_t end,
-                Colour *line) {
-    // Where each run starts: a pixel whose index differs from its left
-    // neighbour's opens one. Found four pixels at a time: the pixels of a
-    // group that open runs form a 4-bit mask, and a table gives their
-    // offsets, stored in one go; the slots past the runs found are written
-    // freely and overwritten later.
-    int32_t starts[VIEW_WIDTH + 4];
-    int runs = 0;
-    for (int32_t x = from; x < end; x += 4) {
-        U32x4 current;
-        U32x4 left;
-        std::memcpy(&current, at + x, sizeof current);
-        if (x == from) {
-            left = U32x4{~at[x], at[x], at[x + 1], at[x + 2]};
-        } else {
-            std::memcpy(&left, at + x - 1, sizeof left);
-        }
-        const U32x4 opens = (current != left) & U32x4{1, 2, 4, 8};
-        const uint32_t mask = opens[0] | opens[1] | opens[2] | opens[3];
-        I32x4 found;
-        std::memcpy(&found, RUN_OFFSETS.of[mask], sizeof found);
-        found += x;
-        std::memcpy(starts + runs, &found, sizeof found);
-        runs += RUN_OFFSETS.count[mask];
-    }
-    // The last group may open runs past the end.
-    while (runs > 0 && starts[runs - 1] >= end) {
-        --runs;
-    }
-    starts[runs] = end;
-    // Each run is stored in whole blocks from its start; the part past its
-    // end is overwritten by the runs after it, or falls into the line's spare
-    // room.
-    for (int k = 0; k < runs; ++k) {
-        const Colour shade = fogged(fog, texel_of(fast, at[starts[k]]));
-        uint32_t bits;
-        std::memcpy(&bits, &shade, sizeof bits);
-        const U32x4 four = {bits, bits, bits, bits};
-        for (int32_t x = starts[k]; x < starts[k + 1]; x += RUN_BLOCK) {
-            std::memcpy(line + x, &four, sizeof four);
-            std::memcpy(line + x + 4, &four, sizeof four);
-        }
-    }
-}
-
-// The codes of one axis of a floor row. An axis the camera plane is square
-// to has one code for the whole row, which is kept once rather than stored
-// 800 times.
-struct RowCodes {
-    uint32_t codes[VIEW_WIDTH];
-    bool constant;
-
-    uint32_t at(int x) const { return codes[constant ? 0 : x]; }
-    U32x4 four(int x) const {
-        if (constant) {
-            return U32x4{codes[0], codes[0], codes[0], codes[0]};
-        }
-        U32x4 loaded;
-        std::memcpy(&loaded, codes + x, sizeof loaded);
-        return loaded;
-    }
-};
-
 // The codes of the points from `from` up to `end` alone.
 RowCodes row_codes(double start, double step, int size_log2, int32_t from, int32_t end, Instructions stepping) {
     RowCodes row;
@@ -323,124 +218,141 @@ RowCodes row_codes(double start, double step, int size_log2, int32_t from, int32
     return row;
 }
 
-#if defined(__x86_64__)
-// Sixteen pixels at a time, straight from the codes of the two axes: their
-// texel indices, the texels gathered, and every byte put through the fog
-// table by two byte permutes of 128 entries each (AVX-512 VBMI), the table's
-// upper half picked by the byte's top bit. The lanes past the end are masked
-// off and never read. Answers what the baseline's indices and shade_pixels do.
-using U32x16 = uint32_t __attribute__((vector_size(64)));
-
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) U32x16 sixteen_codes(const RowCodes &codes, int32_t x,
-                                                                            __mmask16 lanes) {
-    if (codes.constant) {
-        return U32x16{} + codes.codes[0];
-    }
-    return reinterpret_cast<U32x16>(_mm512_maskz_loadu_epi32(lanes, codes.codes + x));
-}
-
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void
-shade_by_permutes(const FastFloor &fast, const FogTable &fog, const RowCodes &codes_x, const RowCodes &codes_y,
-                  int32_t from, int32_t end, Colour *line) {
-    const __m512i table0 = _mm512_loadu_si512(fog.level);
-    const __m512i table1 = _mm512_loadu_si512(fog.level + 64);
-    const __m512i table2 = _mm512_loadu_si512(fog.level + 128);
-    const __m512i table3 = _mm512_loadu_si512(fog.level + 192);
+// The texel indices of the open pixels from `from` up to `end`, four at a
+// time, with the cell parity in the top bit (texel_of). With a single floor
+// texture the parity does not matter.
+void texel_indices(const FastFloor &fast, const RowCodes &codes_x, const RowCodes &codes_y, int32_t from, int32_t end,
+                   uint32_t *at) {
     const uint32_t mask_x = (uint32_t{1} << fast.width_log2) - 1;
     const uint32_t mask_y = (uint32_t{1} << fast.height_log2) - 1;
     const bool one_texture = fast.texels[0] == fast.texels[1];
-    for (int32_t x = from; x < end; x += 16) {
-        const __mmask16 lanes = end - x >= 16 ? __mmask16{0xffff} : static_cast<__mmask16>((1U << (end - x)) - 1);
-        const U32x16 cx = sixteen_codes(codes_x, x, lanes);
-        const U32x16 cy = sixteen_codes(codes_y, x, lanes);
-        const __m512i index = reinterpret_cast<__m512i>(((cy & mask_y) << fast.width_log2) | (cx & mask_x));
-        __m512i texels;
-        if (one_texture) {
-            texels = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), lanes, index, fast.texels[0], 4);
-        } else {
-            const U32x16 parity = ((cx >> fast.width_log2) | (cy >> fast.height_log2)) & 1;
-            const __mmask16 odd =
-                _mm512_mask_test_epi32_mask(lanes, reinterpret_cast<__m512i>(parity), _mm512_set1_epi32(1));
-            texels = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), odd, index, fast.texels[0], 4);
-            texels = _mm512_mask_i32gather_epi32(texels, lanes & ~odd, index, fast.texels[1], 4);
-        }
-        const __m512i low = _mm512_permutex2var_epi8(table0, texels, table1);
-        const __m512i high = _mm512_permutex2var_epi8(table2, texels, table3);
-        const __m512i shaded = _mm512_mask_blend_epi8(_mm512_movepi8_mask(texels), low, high);
-        _mm512_mask_storeu_epi32(line + x, lanes, shaded);
+    for (int32_t x = from; x < end; x += 4) {
+        const U32x4 cx = codes_x.four(x);
+        const U32x4 cy = codes_y.four(x);
+        const U32x4 index = ((cy & mask_y) << fast.width_log2) | (cx & mask_x);
+        const U32x4 odd = (((cx >> fast.width_log2) | (cy >> fast.height_log2)) & 1) << 31;
+        const U32x4 both = one_texture ? index : (index | odd);
+        std::memcpy(at + x, &both, sizeof both);
     }
 }
-#endif
 
-void sample_fast_floor_row(const FloorRow &row, const OpenRuns &runs, const FastFloor &fast, const TextureView &ceiling,
-                           const FogTable &fog, Vec2 floor_pos, Vec2 floor_step, Instructions shading) {
-    // The open pixels lie from `from` up to `end`, both multiples of 4.
+// A near row from the points where either axis's code changes: each run of
+// pixels showing one texel is shaded once and stored in whole blocks (the
+// part past its end overwritten by the next run, or falling into the line's
+// spare room), without a code, an index or a comparison per pixel.
+void shade_changes(const FastFloor &fast, const FogTable &fog, Vec2 floor_pos, Vec2 floor_step, int32_t from,
+                   int32_t end, Colour *line) {
+    CodeChanges changes_x;
+    CodeChanges changes_y;
+    stepped_code_changes(floor_pos.x, floor_step.x, fast.width_log2, from, end, changes_x);
+    stepped_code_changes(floor_pos.y, floor_step.y, fast.height_log2, from, end, changes_y);
+    const uint32_t mask_x = (uint32_t{1} << fast.width_log2) - 1;
+    const uint32_t mask_y = (uint32_t{1} << fast.height_log2) - 1;
+    changes_x.at[changes_x.count] = end;
+    changes_y.at[changes_y.count] = end;
+    int ix = 0;
+    int iy = 0;
+    int32_t x = from;
+    while (x < end) {
+        const uint32_t cx = changes_x.code[ix];
+        const uint32_t cy = changes_y.code[iy];
+        const int32_t next = std::min(changes_x.at[ix + 1], changes_y.at[iy + 1]);
+        ix += changes_x.at[ix + 1] == next ? 1 : 0;
+        iy += changes_y.at[iy + 1] == next ? 1 : 0;
+        const uint32_t odd = ((cx >> fast.width_log2) | (cy >> fast.height_log2)) & 1;
+        const Colour texel = fast.texels[odd ^ 1][((cy & mask_y) << fast.width_log2) | (cx & mask_x)];
+        const Colour shade = fogged(fog, texel);
+        uint32_t bits;
+        std::memcpy(&bits, &shade, sizeof bits);
+        const U32x4 four = {bits, bits, bits, bits};
+        // Most runs are at most two blocks long: those take the same four
+        // stores, and a branch that rarely changes its answer.
+        std::memcpy(line + x, &four, sizeof four);
+        std::memcpy(line + x + 4, &four, sizeof four);
+        std::memcpy(line + x + 8, &four, sizeof four);
+        std::memcpy(line + x + 12, &four, sizeof four);
+        for (x += 2 * RUN_BLOCK; x < next; x += RUN_BLOCK) {
+            std::memcpy(line + x, &four, sizeof four);
+            std::memcpy(line + x + 4, &four, sizeof four);
+        }
+        x = next;
+    }
+}
+
+// The floor row's shades into `line` (or, on AVX-512, straight into the
+// row): answers where the ceiling's copy is, or null when the ceiling needs
+// the row's codes to sample its own texture.
+const Colour *shade_fast_floor(const FloorRow &row, const OpenRuns &runs, const FastFloor &fast, const FogTable &fog,
+                               Vec2 floor_pos, Vec2 floor_step, Instructions shading, Colour *line) {
+    const int32_t from = runs.start[0] & ~3;
+    const int32_t end = (runs.end[runs.count - 1] + 3) & ~3;
+    if (shading == Instructions::BASELINE || shading == Instructions::AVX2) {
+        if (texels_per_pixel(fast, floor_step) < RUN_THRESHOLD) {
+            shade_changes(fast, fog, floor_pos, floor_step, from, end, line);
+            copy_runs(row.floor, line, runs);
+            return line;
+        }
+    }
+    const RowCodes codes_x = row_codes(floor_pos.x, floor_step.x, fast.width_log2, from, end, shading);
+    const RowCodes codes_y = row_codes(floor_pos.y, floor_step.y, fast.height_log2, from, end, shading);
+#if defined(__x86_64__)
+    if (shading == Instructions::AVX512 || shading == Instructions::AVX2) {
+        // Straight into the row, open pixels alone.
+        for (int i = 0; i < runs.count; ++i) {
+            (shading == Instructions::AVX512 ? shade_by_permutes : shade_by_gathers)(
+                fast, fog, codes_x, codes_y, runs.start[i], runs.end[i], row.floor);
+        }
+        return row.floor;
+    }
+#endif
+    uint32_t at[VIEW_WIDTH];
+    texel_indices(fast, codes_x, codes_y, from, end, at);
+    for (int i = 0; i < runs.count; ++i) {
+        shade_pixels(fast, fog, at, runs.start[i], runs.end[i], line);
+    }
+    copy_runs(row.floor, line, runs);
+    return line;
+}
+
+// A ceiling texture of its own, sampled at the floor's texel positions.
+void shade_own_ceiling(const FloorRow &row, const OpenRuns &runs, const FastFloor &fast, const TextureView &ceiling,
+                       const FogTable &fog, Vec2 floor_pos, Vec2 floor_step, Instructions shading, Colour *line) {
     const int32_t from = runs.start[0] & ~3;
     const int32_t end = (runs.end[runs.count - 1] + 3) & ~3;
     const RowCodes codes_x = row_codes(floor_pos.x, floor_step.x, fast.width_log2, from, end, shading);
     const RowCodes codes_y = row_codes(floor_pos.y, floor_step.y, fast.height_log2, from, end, shading);
-    const uint32_t mask_x = (uint32_t{1} << fast.width_log2) - 1;
-    const uint32_t mask_y = (uint32_t{1} << fast.height_log2) - 1;
+    const uint32_t mask_x = ((uint32_t{1} << fast.width_log2) - 1) & static_cast<uint32_t>(ceiling.width - 1);
+    const uint32_t mask_y = ((uint32_t{1} << fast.height_log2) - 1) & static_cast<uint32_t>(ceiling.height - 1);
+    for (int i = 0; i < runs.count; ++i) {
+        for (int32_t x = runs.start[i]; x < runs.end[i]; ++x) {
+            const int64_t at = int64_t{ceiling.width} * (codes_y.at(x) & mask_y) + (codes_x.at(x) & mask_x);
+            line[x] = fogged(fog, ceiling.texels[at]);
+        }
+    }
+    copy_runs(row.ceiling, line, runs);
+}
 
+void sample_fast_floor_row(const FloorRow &row, const OpenRuns &runs, const FastFloor &fast, const TextureView &ceiling,
+                           const FogTable &fog, Vec2 floor_pos, Vec2 floor_step, Instructions shading) {
     // Rows are composed in a line that stays in the first-level cache and
     // then copied out: single pixel stores into the frame, which does not fit
     // the cache, cost more than the rest of the work.
     Colour line[LINE_LENGTH];
-    // Where the ceiling's shades are when it copies the floor's.
-    const Colour *floor_shades = line;
+    const Colour *floor_shades = nullptr;
     if (row.floor_white) {
         fill_runs(row.floor, runs, OPAQUE_WHITE);
-#if defined(__x86_64__)
-    } else if (shading == Instructions::AVX512) {
-        // Masked stores write the open pixels straight into the row.
-        for (int i = 0; i < runs.count; ++i) {
-            shade_by_permutes(fast, fog, codes_x, codes_y, runs.start[i], runs.end[i], row.floor);
-        }
-        floor_shades = row.floor;
-#endif
     } else {
-        // Texel indices four at a time, then the texels one by one; with a
-        // single floor texture the cell parity does not matter.
-        uint32_t at[VIEW_WIDTH];
-        const bool one_texture = fast.texels[0] == fast.texels[1];
-        for (int32_t x = from; x < end; x += 4) {
-            const U32x4 cx = codes_x.four(x);
-            const U32x4 cy = codes_y.four(x);
-            const U32x4 index = ((cy & mask_y) << fast.width_log2) | (cx & mask_x);
-            // The parity rides in the top bit: set when either cell is odd.
-            const U32x4 odd = (((cx >> fast.width_log2) | (cy >> fast.height_log2)) & 1) << 31;
-            const U32x4 both = one_texture ? index : (index | odd);
-            std::memcpy(at + x, &both, sizeof both);
-        }
-        const bool in_runs = texels_per_pixel(fast, floor_step) < RUN_THRESHOLD;
-        for (int i = 0; i < runs.count; ++i) {
-            if (in_runs) {
-                shade_runs(fast, fog, at, runs.start[i] & ~3, runs.end[i], line);
-            } else {
-                shade_pixels(fast, fog, at, runs.start[i], runs.end[i], line);
-            }
-        }
-        copy_runs(row.floor, line, runs);
+        floor_shades = shade_fast_floor(row, runs, fast, fog, floor_pos, floor_step, shading, line);
     }
-    if (row.ceiling_white || ceiling.texels == nullptr) {
-        if (row.ceiling_white) {
-            fill_runs(row.ceiling, runs, OPAQUE_WHITE);
-        }
+    if (row.ceiling_white) {
+        fill_runs(row.ceiling, runs, OPAQUE_WHITE);
+    } else if (ceiling.texels == nullptr) {
         return;
+    } else if (fast.ceiling_is_floor && floor_shades != nullptr) {
+        copy_runs(row.ceiling, floor_shades, runs);
+    } else {
+        shade_own_ceiling(row, runs, fast, ceiling, fog, floor_pos, floor_step, shading, line);
     }
-    if (!fast.ceiling_is_floor || row.floor_white) {
-        const uint32_t ceiling_mask_x = static_cast<uint32_t>(ceiling.width - 1);
-        const uint32_t ceiling_mask_y = static_cast<uint32_t>(ceiling.height - 1);
-        for (int i = 0; i < runs.count; ++i) {
-            for (int32_t x = runs.start[i]; x < runs.end[i]; ++x) {
-                const int64_t at = int64_t{ceiling.width} * (codes_y.at(x) & mask_y & ceiling_mask_y) +
-                                   (codes_x.at(x) & mask_x & ceiling_mask_x);
-                line[x] = fogged(fog, ceiling.texels[at]);
-            }
-        }
-        floor_shades = line;
-    }
-    copy_runs(row.ceiling, floor_shades, runs);
 }
 
 } // namespace
@@ -461,14 +373,15 @@ FloorTextures world_floor_textures(const Assets &assets) {
 } // namespace
 
 void raycast_floors(const Player &player, const Assets &assets, Colour *pixels) {
-    raycast_floors(player, world_floor_textures(assets), pixels);
+    raycast_floors(camera_of(player), world_floor_textures(assets), pixels);
 }
 
-void raycast_floors(const Player &player, const Assets &assets, const WallPlan &walls, Colour *pixels) {
-    raycast_floors(player, world_floor_textures(assets), pixels, &walls);
+void raycast_floors(const Camera &camera, const Assets &assets, const WallPlan &walls, Colour *pixels,
+                    Instructions instructions) {
+    raycast_floors(camera, world_floor_textures(assets), pixels, &walls, instructions);
 }
 
-void raycast_floors(const Player &player, const FloorTextures &textures, Colour *pixels, const WallPlan *walls,
+void raycast_floors(const Camera &camera, const FloorTextures &textures, Colour *pixels, const WallPlan *walls,
                     Instructions requested) {
     const Instructions shading = usable(requested);
     const TextureView floors[2] = {view_of(*textures.floor[0]), view_of(*textures.floor[1])};
@@ -483,10 +396,9 @@ void raycast_floors(const Player &player, const FloorTextures &textures, Colour 
                              floors[0].width == floors[1].width && floors[0].height == floors[1].height &&
                              fast.width_log2 >= 0 && fast.height_log2 >= 0 && fast.width_log2 + fast.height_log2 <= 30;
 
-    const Vec2 view = angle_to_cart(player.dir);
-    const Vec2 fov_left = view - player.camera_plane;
-    const Vec2 fov_right = view + player.camera_plane;
-    const Vec2 player_map_pos = player.pos;
+    const Vec2 fov_left = camera.fov_left;
+    const Vec2 fov_right = camera.fov_right;
+    const Vec2 player_map_pos = camera.pos;
     OpenRows open;
     find_open_rows(walls, open);
     OpenRuns runs;
@@ -502,7 +414,7 @@ void raycast_floors(const Player &player, const FloorTextures &textures, Colour 
         const Vec2 floor_step = static_cast<double>(row_distance) * (fov_right - fov_left) / COLUMNS;
         const Vec2 floor_pos = player_map_pos + static_cast<double>(row_distance) * fov_left;
         // One fog distance for the whole row, from its left-most point.
-        const double dist = distance(floor_pos, player.pos);
+        const double dist = distance(floor_pos, camera.pos);
 
         const FloorRow row{pixels + y * VIEW_WIDTH, pixels + (LAST_ROW - y) * VIEW_WIDTH, y - HORIZON < FLOOR_BAND,
                            y - HORIZON < CEILING_BAND, y};

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstring>
 
-#ifdef __SSE2__
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -13,23 +15,6 @@ namespace gc {
 namespace {
 
 constexpr double FOG_DISTANCE = 30.0;
-
-// c / 255 and 1 - c / 255 for every byte c, as fog_channel forms them.
-struct ChannelFractions {
-    float value[256];
-    float rest[256];
-};
-
-constexpr ChannelFractions make_channel_fractions() {
-    ChannelFractions fractions{};
-    for (int c = 0; c < 256; ++c) {
-        fractions.value[c] = static_cast<float>(c) / 255.0f;
-        fractions.rest[c] = 1.0f - fractions.value[c];
-    }
-    return fractions;
-}
-
-constexpr ChannelFractions CHANNEL_FRACTIONS = make_channel_fractions();
 
 } // namespace
 
@@ -47,35 +32,7 @@ uint8_t fog_channel(uint8_t channel, float t) {
     return static_cast<uint8_t>(static_cast<int>(shaded));
 }
 
-namespace {
-
-#if defined(__x86_64__)
-using F32x16 = float __attribute__((vector_size(64)));
-using I32x16 = int32_t __attribute__((vector_size(64)));
-using U8x16 = uint8_t __attribute__((vector_size(16)));
-
-// Sixteen levels at a time in AVX-512's lanes: the same float operations as
-// below, and the levels, clamped to a byte, narrowed unchanged.
-__attribute__((target("avx512f"))) void fill_sixteens(FogTable &table, float t) {
-    const F32x16 top = F32x16{} + 255.0f;
-    const F32x16 bottom = F32x16{};
-    for (int c = 0; c < 256; c += 16) {
-        F32x16 value;
-        F32x16 rest;
-        std::memcpy(&value, CHANNEL_FRACTIONS.value + c, sizeof value);
-        std::memcpy(&rest, CHANNEL_FRACTIONS.rest + c, sizeof rest);
-        F32x16 shaded = (value + rest * t) * 255.0f;
-        shaded = shaded < top ? shaded : top;
-        shaded = shaded > bottom ? shaded : bottom;
-        const U8x16 levels = __builtin_convertvector(__builtin_convertvector(shaded, I32x16), U8x16);
-        std::memcpy(table.level + c, &levels, sizeof levels);
-    }
-}
-#endif
-
-} // namespace
-
-void fill_fog_table(FogTable &table, float t) { fill_fog_table(table, t, best_instructions()); }
+void fill_fog_table(FogTable &table, float t) { fill_fog_table(table, t, chosen_instructions()); }
 
 void fill_fog_table(FogTable &table, float t, [[maybe_unused]] Instructions instructions) {
     if (!std::isfinite(t)) {
@@ -88,11 +45,31 @@ void fill_fog_table(FogTable &table, float t, [[maybe_unused]] Instructions inst
     // matches fog_channel.
 #if defined(__x86_64__)
     if (usable(instructions) == Instructions::AVX512) {
-        fill_sixteens(table, t);
+        fill_fog_sixteens(table, t);
         return;
     }
 #endif
-#ifdef __SSE2__
+#if defined(__wasm_simd128__)
+    // WebAssembly's own lanes: emscripten's SSE2 conversion checks every
+    // lane for a value out of range, one at a time, where these levels,
+    // clamped to a byte, need no check. pmin and pmax answer exactly the
+    // comparisons below.
+    const v128_t weight = wasm_f32x4_splat(t);
+    const v128_t top = wasm_f32x4_splat(255.0f);
+    const v128_t bottom = wasm_f32x4_splat(0.0f);
+    for (int c = 0; c < 256; c += 16) {
+        v128_t levels[4];
+        for (int i = 0; i < 4; ++i) {
+            const v128_t value = wasm_v128_load(CHANNEL_FRACTIONS.value + c + 4 * i);
+            const v128_t rest = wasm_v128_load(CHANNEL_FRACTIONS.rest + c + 4 * i);
+            const v128_t shaded = wasm_f32x4_mul(wasm_f32x4_add(value, wasm_f32x4_mul(rest, weight)), top);
+            levels[i] = wasm_i32x4_trunc_sat_f32x4(wasm_f32x4_pmax(bottom, wasm_f32x4_pmin(top, shaded)));
+        }
+        const v128_t bytes = wasm_u8x16_narrow_i16x8(wasm_i16x8_narrow_i32x4(levels[0], levels[1]),
+                                                     wasm_i16x8_narrow_i32x4(levels[2], levels[3]));
+        wasm_v128_store(table.level + c, bytes);
+    }
+#elif defined(__SSE2__)
     // A table is filled for every floor row of every frame. minps and maxps
     // answer exactly the comparisons below, and levels already clamped to a
     // byte pass the saturating packs unchanged.
@@ -119,6 +96,17 @@ void fill_fog_table(FogTable &table, float t, [[maybe_unused]] Instructions inst
         table.level[c] = static_cast<uint8_t>(static_cast<int>(shaded));
     }
 #endif
+}
+
+const FogTable &cached_fog_table(FogCache &cache, float t, Instructions instructions) {
+    uint32_t bits;
+    std::memcpy(&bits, &t, sizeof bits);
+    if (!cache.filled || cache.weight_bits != bits) {
+        fill_fog_table(cache.table, t, instructions);
+        cache.weight_bits = bits;
+        cache.filled = true;
+    }
+    return cache.table;
 }
 
 bool fog_table_is_white(const FogTable &table) {

@@ -27,8 +27,33 @@ struct FogTable {
 
 void fill_fog_table(FogTable &table, float t);
 
+// The table of the weight last asked for, kept while the same weight comes
+// again: a wall faced squarely has one distance over many columns.
+struct FogCache {
+    uint32_t weight_bits;
+    bool filled;
+    FogTable table;
+};
+
 // Whether every byte fogs to 255: the table's texels all come out white.
 bool fog_table_is_white(const FogTable &table);
+
+// c / 255 and 1 - c / 255 for every byte c, as fog_channel forms them.
+struct ChannelFractions {
+    float value[256];
+    float rest[256];
+};
+
+constexpr ChannelFractions make_channel_fractions() {
+    ChannelFractions fractions{};
+    for (int c = 0; c < 256; ++c) {
+        fractions.value[c] = static_cast<float>(c) / 255.0f;
+        fractions.rest[c] = 1.0f - fractions.value[c];
+    }
+    return fractions;
+}
+
+inline constexpr ChannelFractions CHANNEL_FRACTIONS = make_channel_fractions();
 
 inline Colour fogged(const FogTable &table, Colour texel) {
     return {table.level[texel.r], table.level[texel.g], table.level[texel.b], table.level[texel.a]};

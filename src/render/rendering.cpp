@@ -15,18 +15,9 @@ void fill_view(Colour *pixels, Colour colour) {
     }
 }
 
-Instructions best_instructions() {
-#if defined(__x86_64__)
-    static const bool avx512 =
-        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
-    return avx512 ? Instructions::AVX512 : Instructions::BASELINE;
-#else
-    return Instructions::BASELINE;
-#endif
-}
-
-Instructions usable(Instructions requested) {
-    return best_instructions() == Instructions::BASELINE ? Instructions::BASELINE : requested;
+Camera camera_of(const Player &player) {
+    const Vec2 dir = angle_to_cart(player.dir);
+    return Camera{player.pos, player.camera_plane, dir, dir - player.camera_plane, dir + player.camera_plane};
 }
 
 TextureView view_of(const Image &image) {

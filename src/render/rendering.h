@@ -11,6 +11,10 @@
 // leave the int range saturates, so no camera, position or texture size makes
 // a pass read outside an image or run into undefined behaviour.
 //
+// The passes read the game's records and change none of them: what they
+// work out for themselves (the sprites' distances and order) lives in the
+// renderer's own records, which the caller keeps.
+//
 // Each pass lives in its own file (floors.cpp, walls.cpp, sprites.cpp); the
 // ray caster the walls use is raycast.h, the fog they all apply fog.h.
 #pragma once
@@ -20,6 +24,8 @@
 
 #include <cfloat>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace gc {
 
@@ -29,8 +35,59 @@ inline constexpr int VIEW_PIXELS = VIEW_WIDTH * VIEW_HEIGHT;
 inline constexpr Colour BACKGROUND{24, 24, 24, 255};
 inline constexpr double DEPTH_RESET = DBL_MAX;
 
+// The instructions the passes run on: the build's baseline (every machine
+// and the browser), AVX2 or AVX-512 (F, BW and VBMI), which the processor is
+// asked for at run time. Every path draws the same picture, and the tests
+// compare each one the processor has with the reference.
+enum class Instructions { BASELINE, AVX2, AVX512 };
+
+// "baseline", "avx2" or "avx512", as GRIDCASTER_INSTRUCTIONS names them.
+const char *instructions_name(Instructions instructions);
+// Whether this processor (and this build) can run them.
+bool has_instructions(Instructions instructions);
+// Every path this processor has, the baseline first.
+std::vector<Instructions> available_instructions();
+// The fastest path this processor has.
+Instructions best_instructions();
+// The path a value of GRIDCASTER_INSTRUCTIONS asks for: null or empty asks
+// for the fastest. False, with `error` saying why, for a name that is not one
+// of the paths or a path this processor lacks.
+bool parse_instructions_choice(const char *value, Instructions &chosen, std::string &error);
+// GRIDCASTER_INSTRUCTIONS read as above, once; the programs call it before
+// they start and refuse a choice it answers false for.
+bool check_instructions_choice(std::string &error);
+// The path the passes run on unless told otherwise: the one
+// GRIDCASTER_INSTRUCTIONS chose, else the fastest.
+Instructions chosen_instructions();
+// The path asked for where the processor has it, else the fastest below it.
+Instructions usable(Instructions requested);
+
 // Sets all 360000 pixels of the view to one colour.
 void fill_view(Colour *pixels, Colour colour);
+
+// What the three passes derive from the player's pose, worked out once a
+// view: the view direction (angle_to_cart of the float angle) and the rays
+// through the view's left and right edges.
+struct Camera {
+    Vec2 pos;
+    Vec2 plane; // the player's camera_plane
+    Vec2 dir;
+    Vec2 fov_left;  // dir - plane
+    Vec2 fov_right; // dir + plane
+};
+
+Camera camera_of(const Player &player);
+
+// The sprites of one view far to near, each with its distance from the
+// player: the sprite pass's own storage, kept by the caller from frame to
+// frame so that its room is reused.
+struct SpriteOrder {
+    struct Entry {
+        const Sprite *sprite;
+        double distance;
+    };
+    std::vector<Entry> far_to_near;
+};
 
 // An image as the passes read it: `texels` is null when it has no pixels,
 // and such an image is never sampled.
@@ -72,7 +129,8 @@ void raycast_floors(const Player &player, const Assets &assets, Colour *pixels);
 // The same picture wherever the walls of `walls` leave a pixel: the rows a
 // stripe writes in full are left unshaded (they may keep any colour), for
 // draw_walls to write.
-void raycast_floors(const Player &player, const Assets &assets, const WallPlan &walls, Colour *pixels);
+void raycast_floors(const Camera &camera, const Assets &assets, const WallPlan &walls, Colour *pixels,
+                    Instructions instructions = chosen_instructions());
 // Whether raycast_floors with these assets writes every pixel (its textures
 // all have pixels), so a fill of the view before it would be overwritten.
 bool floors_cover_view(const Assets &assets);
@@ -81,12 +139,16 @@ bool floors_cover_view(const Assets &assets);
 void raycast_walls(const Player &player, const MapCell *map, const Assets &assets, Colour *pixels, double *z_buffer);
 // Casts every column's ray, writes the depth of every column that hits a wall
 // and sets up its stripe; draws nothing.
-void cast_walls(const Player &player, const MapCell *map, const Assets &assets, double *z_buffer, WallPlan &walls);
+void cast_walls(const Camera &camera, const MapCell *map, const Assets &assets, double *z_buffer, WallPlan &walls);
 // Draws the stripes of a plan.
-void draw_walls(const WallPlan &walls, Colour *pixels);
-// Depth-sorted billboards, clipped against z_buffer. Writes each sprite's
-// player_dist and leaves the list sorted far to near.
-void render_sprites(const Player &player, SpriteList &sprites, const Assets &assets, Colour *pixels,
+void draw_walls(const WallPlan &walls, Colour *pixels, Instructions instructions = chosen_instructions());
+// Depth-sorted billboards, clipped against z_buffer: `order` receives the
+// sprites far to near with their distances, by an insertion sort of the list
+// as given, so sprites that compare equal keep their list order.
+void render_sprites(const Camera &camera, const SpriteList &sprites, const Assets &assets, Colour *pixels,
+                    const double *z_buffer, SpriteOrder &order, Instructions instructions = chosen_instructions());
+// The same with an order of its own, for a caller that keeps none.
+void render_sprites(const Player &player, const SpriteList &sprites, const Assets &assets, Colour *pixels,
                     const double *z_buffer);
 
 } // namespace gc

@@ -32,29 +32,26 @@ struct FloorTextures {
     const Image *ceiling;
 };
 
-// The instructions the floor and sprite passes, the fog tables and the
-// integer stepping run on: the build's baseline, or AVX-512 (with its byte
-// permutes), which the processor is asked for at run time. Both draw the same
-// picture, and the tests compare them.
-enum class Instructions { BASELINE, AVX512 };
-
-// AVX512 where the processor has it, else BASELINE.
-Instructions best_instructions();
-// The instructions asked for where the processor has them, else BASELINE.
-Instructions usable(Instructions requested);
-
 // fill_fog_table on the instructions asked for.
 void fill_fog_table(FogTable &table, float t, Instructions instructions);
-
-// render_sprites on the instructions asked for.
-void render_sprites(const Player &player, SpriteList &sprites, const Assets &assets, Colour *pixels,
-                    const double *z_buffer, Instructions instructions);
+// The table of a finite weight, sixteen levels at a time on AVX-512
+// (fog_avx512.cpp): the same float operations as fog_channel. AVX2 keeps
+// the baseline's packs of four, which its eight lanes, narrowed to bytes
+// without AVX-512's conversions, do not beat.
+void fill_fog_sixteens(FogTable &table, float t);
+// The table of weight t, filled only when the cache holds another weight
+// (bit for bit: the table is a function of the weight's bits).
+const FogTable &cached_fog_table(FogCache &cache, float t, Instructions instructions);
 
 // raycast_floors with its textures given; the game's pass uses world
 // textures 0 and 1 for the floor and world texture 0 for the ceiling. With
 // `walls`, the rows their stripes write in full are left unshaded.
-void raycast_floors(const Player &player, const FloorTextures &textures, Colour *pixels,
-                    const WallPlan *walls = nullptr, Instructions instructions = best_instructions());
+void raycast_floors(const Camera &camera, const FloorTextures &textures, Colour *pixels,
+                    const WallPlan *walls = nullptr, Instructions instructions = chosen_instructions());
+inline void raycast_floors(const Player &player, const FloorTextures &textures, Colour *pixels,
+                           const WallPlan *walls = nullptr, Instructions instructions = chosen_instructions()) {
+    raycast_floors(camera_of(player), textures, pixels, walls, instructions);
+}
 
 // Which floor texture floors cell (x, y): 1 when both coordinates are even
 // (negative ones included), else 0.
@@ -86,6 +83,24 @@ void stepped_codes(double start, double step, int size_log2, int count, uint32_t
 // The same codes for the points first <= k < count alone, into codes[k]; the
 // points before `first` are passed over in a few additions, not one each.
 void stepped_codes_from(double start, double step, int size_log2, int first, int count, uint32_t *codes,
-                        Instructions instructions = best_instructions());
+                        Instructions instructions = chosen_instructions());
+
+// The codes (n + j * step) >> shift & mask, in unsigned arithmetic, for j
+// up to the last whole eight of `count`, in 64-bit lanes: eight to a
+// register on AVX-512 (texel_codes_avx512.cpp), four on AVX2
+// (texel_codes_avx2.cpp). Answer how many they wrote.
+int64_t write_eights(uint64_t n, uint64_t step, int64_t count, int shift, uint32_t mask, uint32_t *codes);
+int64_t write_fours(uint64_t n, uint64_t step, int64_t count, int shift, uint32_t mask, uint32_t *codes);
+
+// The codes of the same stepping for the points first <= k < count as the
+// points where the code changes: code[i] from point at[i] up to at[i + 1]
+// (the last up to count), at[0] = first. Found without stepping to every
+// point, so a row that shows each texel over many pixels costs its texels.
+struct CodeChanges {
+    int32_t at[VIEW_WIDTH];
+    uint32_t code[VIEW_WIDTH];
+    int count;
+};
+void stepped_code_changes(double start, double step, int size_log2, int first, int count, CodeChanges &changes);
 
 } // namespace gc

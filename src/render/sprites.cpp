@@ -1,5 +1,6 @@
 #include "render/fog.h"
 #include "render/rendering_internal.h"
+#include "render/sprite_rows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,34 +8,28 @@
 #include <cstring>
 #include <utility>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 namespace gc {
 
 namespace {
 
 constexpr double HALF_WIDTH = VIEW_WIDTH / 2.0;
 constexpr double SORT_SCALE = 1000.0;
-// Texture coordinates are worked out in 1/256 steps.
-constexpr int64_t FIXED_POINT = 256;
 
-// The sort key the list order follows: negative puts a before b, so farther
+// The sort key the order follows: negative puts a before b, so farther
 // sprites come first.
-int32_t sprite_order(const Sprite *a, const Sprite *b) {
+int32_t sprite_order(const SpriteOrder::Entry &a, const SpriteOrder::Entry &b) {
     // A difference beyond the int range keeps its sign, so the order holds.
-    return truncate_saturated((b->player_dist - a->player_dist) * SORT_SCALE);
+    return truncate_saturated((b.distance - a.distance) * SORT_SCALE);
 }
 
 // The comparator is not a strict weak ordering (distances less than a
 // thousandth apart compare equal without being transitive), which std::sort
 // may answer with a read outside the list. Insertion sort only ever swaps
 // neighbours, so any answers leave a permutation of the list.
-void sort_far_to_near(SpriteList &sprites) {
-    for (std::size_t i = 1; i < sprites.size(); ++i) {
-        for (std::size_t j = i; j > 0 && sprite_order(sprites[j], sprites[j - 1]) < 0; --j) {
-            std::swap(sprites[j], sprites[j - 1]);
+void sort_far_to_near(std::vector<SpriteOrder::Entry> &entries) {
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+        for (std::size_t j = i; j > 0 && sprite_order(entries[j], entries[j - 1]) < 0; --j) {
+            std::swap(entries[j], entries[j - 1]);
         }
     }
 }
@@ -52,12 +47,6 @@ int64_t sprite_extent(double depth, double division) {
     return truncate_saturated(extent);
 }
 
-// The texture coordinates use 32-bit products that overflow for a sprite very
-// close to the camera plane. They are formed in 64 bits, which gives the same
-// answer wherever the 32-bit ones fit; a product that does not fit in 64 bits
-// either marks its row or column as not drawn.
-constexpr int64_t NOT_DRAWN = -1;
-
 int64_t scaled_quotient(int64_t offset, int32_t texture_size, int64_t extent) {
     int64_t product = 0;
     if (__builtin_mul_overflow(offset, int64_t{texture_size}, &product)) {
@@ -66,26 +55,11 @@ int64_t scaled_quotient(int64_t offset, int32_t texture_size, int64_t extent) {
     return product / extent / FIXED_POINT;
 }
 
-// Where a sprite lands on the view: its depth along the view direction, its
-// shift down the screen, its size, its left edge and the rows and columns it
-// may cover (ends exclusive).
-struct SpriteBox {
-    double depth;
-    int64_t z_move;
-    int64_t height;
-    int64_t width;
-    int64_t left;
-    int64_t start_y;
-    int64_t end_y;
-    int64_t start_x;
-    int64_t end_x;
-};
-
 // False when the sprite is on or behind the camera plane or covers no pixel.
-bool project_sprite(const Sprite &sprite, const Player &player, Vec2 player_dir, double inverse_determinant,
-                    SpriteBox &box) {
-    const Vec2 rel_pos = sprite.pos - player.pos;
-    const Vec2 plane = player.camera_plane;
+bool project_sprite(const Sprite &sprite, const Camera &camera, double inverse_determinant, SpriteBox &box) {
+    const Vec2 rel_pos = sprite.pos - camera.pos;
+    const Vec2 player_dir = camera.dir;
+    const Vec2 plane = camera.plane;
     const Vec2 transform{inverse_determinant * (player_dir.y * rel_pos.x - player_dir.x * rel_pos.y),
                          inverse_determinant * (-plane.y * rel_pos.x + plane.x * rel_pos.y)};
     if (!(transform.y > 0)) {
@@ -119,20 +93,9 @@ void texel_rows(const SpriteBox &box, const TextureView &tex, int64_t *row_start
     }
 }
 
-// The sprite's drawn columns, first to last. Texel columns never decrease
-// from left to right, so neighbouring columns showing the same one form
-// runs: texel[r] is run r's texel column for r in 1..count, run_of[x] names
-// column x's run, run 0 standing for the columns not drawn.
-struct ColumnRuns {
-    int64_t texel[VIEW_WIDTH + 1];
-    int32_t run_of[VIEW_WIDTH];
-    int32_t count;
-    int64_t first;
-    int64_t last;
-};
-
 void column_runs(const SpriteBox &box, const TextureView &tex, const double *z_buffer, ColumnRuns &runs) {
     runs.count = 0;
+    runs.drawn = 0;
     runs.first = box.end_x;
     runs.last = box.start_x - 1;
     for (int64_t stripe = box.start_x; stripe < box.end_x; ++stripe) {
@@ -151,6 +114,7 @@ void column_runs(const SpriteBox &box, const TextureView &tex, const double *z_b
             runs.texel[++runs.count] = tex_x;
         }
         runs.run_of[stripe] = runs.count;
+        ++runs.drawn;
         runs.first = std::min(runs.first, stripe);
         runs.last = stripe;
     }
@@ -162,6 +126,8 @@ void column_runs(const SpriteBox &box, const TextureView &tex, const double *z_b
 struct ShadedLine {
     uint32_t shades[VIEW_WIDTH];
     uint32_t covers[VIEW_WIDTH];
+    bool any_covered; // some pixel of the line is covered
+    bool all_covered; // every one is: the line is copied, not blended
 };
 
 // Each run's texel is read and shaded once, however many columns show it.
@@ -172,6 +138,8 @@ void shade_line(const ColumnRuns &runs, const TextureView &tex, const FogTable &
     uint32_t run_cover[VIEW_WIDTH + 1];
     run_shade[0] = 0;
     run_cover[0] = 0;
+    uint32_t any = 0;
+    uint32_t all = ~0U;
     for (int32_t r = 1; r <= runs.count; ++r) {
         const int64_t at = row_start + runs.texel[r];
         const bool inside = at < count;
@@ -179,7 +147,11 @@ void shade_line(const ColumnRuns &runs, const TextureView &tex, const FogTable &
         const Colour shade = fogged(fog, col);
         std::memcpy(&run_shade[r], &shade, sizeof shade);
         run_cover[r] = inside && col.a != 0 ? ~0U : 0U;
+        any |= run_cover[r];
+        all &= run_cover[r];
     }
+    line.any_covered = any != 0;
+    line.all_covered = all != 0 && runs.drawn == runs.last + 1 - runs.first;
     for (int64_t j = 0; j < runs.last + 1 - runs.first; ++j) {
         line.shades[j] = run_shade[runs.run_of[runs.first + j]];
         line.covers[j] = run_cover[runs.run_of[runs.first + j]];
@@ -207,99 +179,10 @@ void blend_line(const ShadedLine &line, int64_t width, Colour *row) {
     }
 }
 
-#if defined(__x86_64__)
-// The AVX-512 form of shade_line and blend_line, sixteen columns at a time:
-// each column's texel gathered and fogged by byte permutes, and its cover
-// kept as a lane mask, so laying a line over a row is one masked store per
-// sixteen pixels. Texel indices are 32-bit lanes, so a texel row past the
-// last one plus a row must stay below 2^31.
-struct WideLine {
-    uint32_t shades[VIEW_WIDTH + 16];
-    __mmask16 covers[VIEW_WIDTH / 16 + 1];
-};
-
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void shade_wide_line(const int32_t *texel_column, int64_t width,
-                                                                            const TextureView &tex, const FogTable &fog,
-                                                                            int64_t row_start, WideLine &line) {
-    const __m512i table0 = _mm512_loadu_si512(fog.level);
-    const __m512i table1 = _mm512_loadu_si512(fog.level + 64);
-    const __m512i table2 = _mm512_loadu_si512(fog.level + 128);
-    const __m512i table3 = _mm512_loadu_si512(fog.level + 192);
-    const __m512i start = _mm512_set1_epi32(static_cast<int32_t>(row_start));
-    const __m512i count = _mm512_set1_epi32(static_cast<int32_t>(texel_count(tex)));
-    const __m512i alpha = _mm512_set1_epi32(static_cast<int32_t>(0xff000000U));
-    for (int64_t j = 0; j < width; j += 16) {
-        const __mmask16 lanes =
-            width - j >= 16 ? __mmask16{0xffff} : static_cast<__mmask16>((1U << static_cast<int>(width - j)) - 1);
-        const __m512i column = _mm512_maskz_loadu_epi32(lanes, texel_column + j);
-        const __mmask16 drawn = _mm512_mask_cmpge_epi32_mask(lanes, column, _mm512_setzero_si512());
-        const __m512i at = _mm512_add_epi32(start, column);
-        const __mmask16 inside = _mm512_mask_cmplt_epi32_mask(drawn, at, count);
-        if (inside == 0) {
-            _mm512_storeu_si512(line.shades + j, _mm512_setzero_si512());
-            line.covers[j / 16] = 0;
-            continue;
-        }
-        // Texel columns rise from left to right, so sixteen neighbouring
-        // columns mostly show texels within sixteen of the first one: those
-        // are loaded in one go (the lanes past the texture masked off) and
-        // permuted into place; wider spans are gathered.
-        const int32_t first = texel_column[j + __builtin_ctz(inside)];
-        const int32_t last = texel_column[j + 31 - __builtin_clz(static_cast<uint32_t>(inside))];
-        __m512i texels;
-        if (last - first < 16) {
-            const int64_t base = row_start + first;
-            const int64_t available = texel_count(tex) - base;
-            const __mmask16 loaded =
-                available >= 16 ? __mmask16{0xffff} : static_cast<__mmask16>((1U << available) - 1);
-            const __m512i near = _mm512_maskz_loadu_epi32(loaded, tex.texels + base);
-            texels = _mm512_maskz_permutexvar_epi32(inside, _mm512_sub_epi32(column, _mm512_set1_epi32(first)), near);
-        } else {
-            texels = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), inside, at, tex.texels, 4);
-        }
-        const __m512i low = _mm512_permutex2var_epi8(table0, texels, table1);
-        const __m512i high = _mm512_permutex2var_epi8(table2, texels, table3);
-        _mm512_storeu_si512(line.shades + j, _mm512_mask_blend_epi8(_mm512_movepi8_mask(texels), low, high));
-        line.covers[j / 16] = _mm512_mask_test_epi32_mask(inside, texels, alpha);
-    }
-}
-
-__attribute__((target("avx512f"))) void blend_wide_line(const WideLine &line, int64_t width, Colour *row) {
-    for (int64_t j = 0; j < width; j += 16) {
-        _mm512_mask_storeu_epi32(row + j, line.covers[j / 16], _mm512_loadu_si512(line.shades + j));
-    }
-}
-
-void draw_wide_rows(const SpriteBox &box, const ColumnRuns &runs, const TextureView &tex, const FogTable &fog,
-                    const int64_t *row_start, Colour *pixels) {
-    const int64_t width = runs.last + 1 - runs.first;
-    int32_t texel_column[VIEW_WIDTH];
-    for (int64_t j = 0; j < width; ++j) {
-        const int32_t run = runs.run_of[runs.first + j];
-        texel_column[j] = run == 0 ? -1 : static_cast<int32_t>(runs.texel[run]);
-    }
-    const int64_t count = texel_count(tex);
-    WideLine line;
-    int64_t line_row_start = NOT_DRAWN;
-    for (int64_t y = box.start_y; y < box.end_y; ++y) {
-        // A row that starts past the texels draws nothing; the others index
-        // within 32 bits.
-        if (row_start[y] == NOT_DRAWN || row_start[y] >= count) {
-            continue;
-        }
-        if (row_start[y] != line_row_start) {
-            line_row_start = row_start[y];
-            shade_wide_line(texel_column, width, tex, fog, line_row_start, line);
-        }
-        blend_wide_line(line, width, pixels + y * VIEW_WIDTH + runs.first);
-    }
-}
-#endif
-
-void draw_sprite(const Sprite &sprite, const Player &player, Vec2 player_dir, double inverse_determinant,
+void draw_sprite(const SpriteOrder::Entry &entry, const Camera &camera, double inverse_determinant,
                  const TextureView &tex, Colour *pixels, const double *z_buffer, Instructions instructions) {
     SpriteBox box;
-    if (tex.texels == nullptr || !project_sprite(sprite, player, player_dir, inverse_determinant, box)) {
+    if (tex.texels == nullptr || !project_sprite(*entry.sprite, camera, inverse_determinant, box)) {
         return;
     }
     int64_t row_start[VIEW_HEIGHT];
@@ -310,7 +193,7 @@ void draw_sprite(const Sprite &sprite, const Player &player, Vec2 player_dir, do
         return;
     }
     FogTable fog;
-    fill_fog_table(fog, fog_weight(sprite.player_dist), instructions);
+    fill_fog_table(fog, fog_weight(entry.distance), instructions);
 #if defined(__x86_64__)
     if (instructions == Instructions::AVX512 && texel_count(tex) <= INT32_MAX - int64_t{tex.width}) {
         draw_wide_rows(box, runs, tex, fog, row_start, pixels);
@@ -329,36 +212,52 @@ void draw_sprite(const Sprite &sprite, const Player &player, Vec2 player_dir, do
             line_row_start = row_start[y];
             shade_line(runs, tex, fog, line_row_start, line);
         }
-        blend_line(line, runs.last + 1 - runs.first, pixels + y * VIEW_WIDTH + runs.first);
+        if (!line.any_covered) {
+            continue;
+        }
+        Colour *row = pixels + y * VIEW_WIDTH + runs.first;
+        if (line.all_covered) {
+            std::memcpy(row, line.shades, sizeof(Colour) * static_cast<std::size_t>(runs.last + 1 - runs.first));
+            continue;
+        }
+#if defined(__x86_64__)
+        if (instructions == Instructions::AVX2) {
+            blend_eights(line.shades, line.covers, runs.last + 1 - runs.first, row);
+            continue;
+        }
+#endif
+        blend_line(line, runs.last + 1 - runs.first, row);
     }
 }
 
 } // namespace
 
-void render_sprites(const Player &player, SpriteList &sprites, const Assets &assets, Colour *pixels,
+void render_sprites(const Player &player, const SpriteList &sprites, const Assets &assets, Colour *pixels,
                     const double *z_buffer) {
-    render_sprites(player, sprites, assets, pixels, z_buffer, best_instructions());
+    SpriteOrder order;
+    render_sprites(camera_of(player), sprites, assets, pixels, z_buffer, order, chosen_instructions());
 }
 
-void render_sprites(const Player &player, SpriteList &sprites, const Assets &assets, Colour *pixels,
-                    const double *z_buffer, Instructions instructions) {
+void render_sprites(const Camera &camera, const SpriteList &sprites, const Assets &assets, Colour *pixels,
+                    const double *z_buffer, SpriteOrder &order, Instructions instructions) {
     const Instructions usable_instructions = usable(instructions);
-    for (Sprite *sprite : sprites) {
-        sprite->player_dist = distance(player.pos, sprite->pos);
+    order.far_to_near.clear();
+    for (const Sprite *sprite : sprites) {
+        order.far_to_near.push_back({sprite, distance(camera.pos, sprite->pos)});
     }
-    sort_far_to_near(sprites);
+    sort_far_to_near(order.far_to_near);
 
-    const Vec2 player_dir = angle_to_cart(player.dir);
-    const Vec2 plane = player.camera_plane;
+    const Vec2 player_dir = camera.dir;
+    const Vec2 plane = camera.plane;
     const double determinant = plane.x * player_dir.y - player_dir.x * plane.y;
     // A camera plane parallel to the view has no inverse; nothing can be projected.
     if (determinant == 0.0) {
         return;
     }
     const double inverse_determinant = 1.0 / determinant;
-    for (const Sprite *sprite : sprites) {
-        draw_sprite(*sprite, player, player_dir, inverse_determinant,
-                    view_of(*assets.get("sprite", sprite->texture_index)), pixels, z_buffer, usable_instructions);
+    for (const SpriteOrder::Entry &entry : order.far_to_near) {
+        draw_sprite(entry, camera, inverse_determinant, view_of(*assets.get("sprite", entry.sprite->texture_index)),
+                    pixels, z_buffer, usable_instructions);
     }
 }
 

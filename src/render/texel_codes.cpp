@@ -23,6 +23,49 @@ namespace {
 constexpr int64_t BINADE_LOW = int64_t{1} << 52;
 constexpr int64_t BINADE_HIGH = (int64_t{1} << 53) - 1;
 
+// The stepping runs once a row or stripe for each binade it crosses, so
+// frexp, ldexp and nearbyint, which are calls into the C library, are
+// replaced by their exact answers worked out inline.
+
+// x * 2^k as ldexp answers it: where 2^k is a normal double the product is
+// the exact one rounded once, which is ldexp's answer too.
+double scaled(double x, int k) {
+    if (k < -1022 || k > 1023) {
+        return std::ldexp(x, k);
+    }
+    const uint64_t bits = static_cast<uint64_t>(k + 1023) << 52;
+    double power;
+    std::memcpy(&power, &bits, sizeof power);
+    return x * power;
+}
+
+// A nonzero finite x as units * 2^unit_exponent with 2^52 <= |units| < 2^53:
+// frexp's mantissa scaled by 2^53, and its exponent less 53.
+void split_units(double x, int64_t &units, int &unit_exponent) {
+    uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+    if (biased == 0) {
+        // Subnormal: frexp normalises it.
+        int exponent = 0;
+        const double mantissa = std::frexp(x, &exponent);
+        units = static_cast<int64_t>(std::ldexp(mantissa, 53));
+        unit_exponent = exponent - 53;
+        return;
+    }
+    const auto magnitude = static_cast<int64_t>((bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52));
+    units = (bits >> 63) != 0 ? -magnitude : magnitude;
+    unit_exponent = biased - 1075;
+}
+
+// nearbyint of a value that is no tie, given its truncation `whole`: off
+// by more than a half from it, the nearest whole number is the next one out.
+int64_t nearest_of_no_tie(double value, double whole) {
+    const double rest = value - whole; // exact
+    const auto nearest = static_cast<int64_t>(whole);
+    return rest > 0.5 ? nearest + 1 : rest < -0.5 ? nearest - 1 : nearest;
+}
+
 // Texel coordinate in the low `size_log2` bits, the parity of the cell above
 // them, exactly as the plain pass finds them for a coordinate x.
 uint32_t plain_axis_code(double x, int size_log2) {
@@ -33,31 +76,10 @@ uint32_t plain_axis_code(double x, int size_log2) {
     return (static_cast<uint32_t>(cell & 1) << size_log2) | static_cast<uint32_t>(texel);
 }
 
-#if defined(__x86_64__)
-using U64x8 = uint64_t __attribute__((vector_size(64)));
-using U32x8 = uint32_t __attribute__((vector_size(32)));
-
-// The codes of points n + j * step for j up to the last whole eight of
-// `count`, eight at a time in AVX-512's 64-bit lanes: (n >> shift) & mask, as
-// the loops below work them out. Answers how many it wrote.
-__attribute__((target("avx512f"))) int64_t write_eights(uint64_t n, uint64_t step, int64_t count, int shift,
-                                                        uint32_t mask, uint32_t *codes) {
-    U64x8 points = {n, n + step, n + 2 * step, n + 3 * step, n + 4 * step, n + 5 * step, n + 6 * step, n + 7 * step};
-    const U64x8 stride = U64x8{} + 8 * step;
-    int64_t j = 0;
-    for (; j + 8 <= count; j += 8) {
-        const U32x8 eight = __builtin_convertvector(points >> shift, U32x8) & mask;
-        std::memcpy(codes + j, &eight, sizeof eight);
-        points += stride;
-    }
-    return j;
-}
-#endif
-
 // Writes the codes of x_j = (units + j * delta) * 2^unit_exponent for
 // j < count, all outside (-1, 0): the low bits of floor(x_j * 2^size_log2).
 void write_integer_axis_codes(int64_t units, int64_t delta, int64_t count, int unit_exponent, int size_log2,
-                              uint32_t *codes, [[maybe_unused]] bool avx512) {
+                              uint32_t *codes, [[maybe_unused]] Instructions instructions) {
     const uint32_t mask = (uint32_t{2} << size_log2) - 1;
     const int shift = -(unit_exponent + size_log2);
     // Two's complement keeps the low bits of a sum whatever its sign, so the
@@ -78,10 +100,12 @@ void write_integer_axis_codes(int64_t units, int64_t delta, int64_t count, int u
     // arithmetic.
     int64_t j = 0;
 #if defined(__x86_64__)
-    if (avx512) {
+    if (instructions == Instructions::AVX512) {
         j = write_eights(n, step, count, shift, mask, codes);
-        n += static_cast<uint64_t>(j) * step;
+    } else if (instructions == Instructions::AVX2) {
+        j = write_fours(n, step, count, shift, mask, codes);
     }
+    n += static_cast<uint64_t>(j) * step;
 #endif
     U64x2 low = {n, n + step};
     U64x2 high = {n + 2 * step, n + 3 * step};
@@ -113,9 +137,139 @@ void stepped_codes(double start, double step, int size_log2, int count, uint32_t
     stepped_codes_from(start, step, size_log2, 0, count, codes);
 }
 
+namespace {
+
+// The walk both answers share: the points k < count of the stepping as
+// single points, which take the plain formula (sink.point(k, code)), and
+// integer runs of points first <= k within one binade, those before `first`
+// skipped in one multiplication (sink.run(k, units, delta, n, unit_exponent):
+// points k to k + n - 1 at (units + j * delta) * 2^unit_exponent).
+template <class Sink> void walk_stepping(double start, double step, int size_log2, int first, int count, Sink &sink) {
+    double x = start;
+    int k = 0;
+    for (;;) {
+        if (x == 0.0 || (x > -1.0 && x < 0.0)) {
+            if (k >= first) {
+                sink.point(k, plain_axis_code(x, size_log2));
+            }
+            if (++k == count) {
+                return;
+            }
+            x = x + step;
+            continue;
+        }
+        int64_t units = 0;
+        int unit_exponent = 0;
+        split_units(x, units, unit_exponent);
+        // The step in units; a tie would round by the parity of the sum, so
+        // it takes the real addition, as does a step too large to count.
+        const double step_units = scaled(step, -unit_exponent);
+        const double whole = std::trunc(step_units);
+        int64_t runs = 0;
+        int64_t delta = 0;
+        if (std::fabs(step_units) < 0x1p61 && std::fabs(step_units - whole) != 0.5) {
+            delta = nearest_of_no_tie(step_units, whole);
+            const int64_t magnitude = units < 0 ? -units : units;
+            const int64_t growth = units < 0 ? -delta : delta;
+            if (growth > 0) {
+                runs = (BINADE_HIGH - magnitude) / growth;
+            } else if (growth < 0) {
+                runs = magnitude > BINADE_LOW ? (magnitude - BINADE_LOW - 1) / -growth : 0;
+            } else {
+                runs = magnitude > BINADE_LOW ? count : 0;
+            }
+        }
+        if (runs > count - 1 - k) {
+            runs = count - 1 - k;
+        }
+        const int64_t skipped = std::clamp(int64_t{first} - k, int64_t{0}, runs + 1);
+        if (skipped <= runs) {
+            sink.run(k + static_cast<int>(skipped), units + skipped * delta, delta, runs + 1 - skipped, unit_exponent);
+        }
+        k += static_cast<int>(runs) + 1;
+        if (k == count) {
+            return;
+        }
+        x = scaled(static_cast<double>(units + runs * delta), unit_exponent) + step;
+    }
+}
+
+struct CodeWriter {
+    uint32_t *codes;
+    int size_log2;
+    Instructions instructions;
+
+    void point(int k, uint32_t code) { codes[k] = code; }
+    void run(int k, int64_t units, int64_t delta, int64_t n, int unit_exponent) {
+        write_integer_axis_codes(units, delta, n, unit_exponent, size_log2, codes + k, instructions);
+    }
+};
+
+struct ChangeWriter {
+    CodeChanges &changes;
+    int size_log2;
+
+    void point(int k, uint32_t code) {
+        if (changes.count == 0 || changes.code[changes.count - 1] != code) {
+            changes.at[changes.count] = k;
+            changes.code[changes.count] = code;
+            ++changes.count;
+        }
+    }
+    // Within the run the code is the low bits of q = floor(n / 2^shift), so
+    // it can change only where q does.
+    void run(int k, int64_t units, int64_t delta, int64_t n, int unit_exponent) {
+        const uint32_t mask = (uint32_t{2} << size_log2) - 1;
+        const int shift = -(unit_exponent + size_log2);
+        if (shift >= 63) {
+            point(k, 0); // 0 < x < 2^-size_log2
+            return;
+        }
+        const int64_t magnitude = delta < 0 ? -delta : delta;
+        if (shift <= 0 || magnitude >= (int64_t{1} << (shift - 1))) {
+            // A change every point or two: each point in turn.
+            uint64_t value = static_cast<uint64_t>(units);
+            for (int64_t j = 0; j < n; ++j, value += static_cast<uint64_t>(delta)) {
+                point(k + static_cast<int>(j),
+                      static_cast<uint32_t>(shift <= 0 ? value << -shift : value >> shift) & mask);
+            }
+            return;
+        }
+        // The code changes each time q passes a multiple of 2^shift: the
+        // i-th such crossing is ceil(distance_i / |delta|) points on, and
+        // the distances grow by 2^shift from one crossing to the next, so
+        // after one division the crossings follow by additions, as a line
+        // is drawn: points = quotient, with `owed` what the quotient
+        // overshoots the distance by times |delta|.
+        const int64_t q_first = units >> shift;
+        point(k, static_cast<uint32_t>(q_first) & mask);
+        const int64_t q_last = (units + (n - 1) * delta) >> shift;
+        const int64_t crossings = q_last > q_first ? q_last - q_first : q_first - q_last;
+        if (crossings == 0) {
+            return;
+        }
+        // Up: the first point at or above the next multiple; down: the first
+        // point below the current one.
+        const int64_t distance = delta > 0 ? ((q_first + 1) << shift) - units : units - (q_first << shift) + 1;
+        int64_t points = (distance + magnitude - 1) / magnitude;
+        int64_t owed = points * magnitude - distance; // 0 <= owed < |delta|
+        const int64_t spacing = (int64_t{1} << shift) / magnitude;
+        const int64_t spacing_rest = (int64_t{1} << shift) % magnitude;
+        const int64_t direction = delta > 0 ? 1 : -1;
+        for (int64_t i = 1; i <= crossings; ++i) {
+            point(k + static_cast<int>(points), static_cast<uint32_t>(q_first + i * direction) & mask);
+            owed -= spacing_rest;
+            const int64_t borrow = owed < 0 ? 1 : 0;
+            points += spacing + borrow;
+            owed += borrow * magnitude;
+        }
+    }
+};
+
+} // namespace
+
 void stepped_codes_from(double start, double step, int size_log2, int first, int count, uint32_t *codes,
                         Instructions instructions) {
-    const bool avx512 = usable(instructions) == Instructions::AVX512;
     if (first >= count) {
         return;
     }
@@ -132,54 +286,21 @@ void stepped_codes_from(double start, double step, int size_log2, int first, int
         std::fill(codes + k, codes + count, code);
         return;
     }
-    double x = start;
-    int k = 0;
-    for (;;) {
-        if (x == 0.0 || (x > -1.0 && x < 0.0)) {
-            if (k >= first) {
-                codes[k] = plain_axis_code(x, size_log2);
-            }
-            if (++k == count) {
-                return;
-            }
-            x = x + step;
-            continue;
-        }
-        int exponent = 0;
-        const double mantissa = std::frexp(x, &exponent);
-        const int unit_exponent = exponent - 53;
-        const int64_t units = static_cast<int64_t>(std::ldexp(mantissa, 53));
-        // The step in units; a tie would round by the parity of the sum, so
-        // it takes the real addition, as does a step too large to count.
-        const double step_units = std::ldexp(step, -unit_exponent);
-        const double whole = std::trunc(step_units);
-        int64_t runs = 0;
-        int64_t delta = 0;
-        if (std::fabs(step_units) < 0x1p61 && std::fabs(step_units - whole) != 0.5) {
-            delta = static_cast<int64_t>(std::nearbyint(step_units));
-            const int64_t magnitude = units < 0 ? -units : units;
-            const int64_t growth = units < 0 ? -delta : delta;
-            if (growth > 0) {
-                runs = (BINADE_HIGH - magnitude) / growth;
-            } else if (growth < 0) {
-                runs = magnitude > BINADE_LOW ? (magnitude - BINADE_LOW - 1) / -growth : 0;
-            } else {
-                runs = magnitude > BINADE_LOW ? count : 0;
-            }
-        }
-        if (runs > count - 1 - k) {
-            runs = count - 1 - k;
-        }
-        // Points of the run before `first` are skipped in one multiplication.
-        const int64_t skipped = std::clamp(int64_t{first} - k, int64_t{0}, runs + 1);
-        write_integer_axis_codes(units + skipped * delta, delta, runs + 1 - skipped, unit_exponent, size_log2,
-                                 codes + k + skipped, avx512);
-        k += static_cast<int>(runs) + 1;
-        if (k == count) {
-            return;
-        }
-        x = std::ldexp(static_cast<double>(units + runs * delta), unit_exponent) + step;
+    CodeWriter writer{codes, size_log2, usable(instructions)};
+    walk_stepping(start, step, size_log2, first, count, writer);
+}
+
+void stepped_code_changes(double start, double step, int size_log2, int first, int count, CodeChanges &changes) {
+    changes.count = 0;
+    if (first >= count) {
+        return;
     }
+    ChangeWriter writer{changes, size_log2};
+    if (step == 0.0) {
+        writer.point(first, plain_axis_code(start, size_log2));
+        return;
+    }
+    walk_stepping(start, step, size_log2, first, count, writer);
 }
 
 } // namespace gc

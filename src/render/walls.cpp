@@ -37,7 +37,8 @@ struct WallBlock {
 // For every row of a stripe, tex_pos = start + k * step summed in double
 // precision and truncated; its low bits, which the texture height masks, are
 // those of the texel row.
-void stripe_texel_rows(const WallStripe &stripe, double start, double step, uint32_t *tex_y) {
+void stripe_texel_rows(const WallStripe &stripe, double start, double step, uint32_t *tex_y,
+                       Instructions instructions) {
     const int32_t rows = stripe.draw_end - stripe.draw_start;
     const int height_log2 = size_log2_of(stripe.texture.height);
     // tex_pos is never negative, so truncating is flooring, and it stays
@@ -45,7 +46,7 @@ void stripe_texel_rows(const WallStripe &stripe, double start, double step, uint
     // stepping's range; the scaling by a power of two is exact.
     if (height_log2 >= 0) {
         const double scale = std::ldexp(1.0, -height_log2);
-        stepped_codes(start * scale, step * scale, height_log2, rows, tex_y);
+        stepped_codes_from(start * scale, step * scale, height_log2, 0, rows, tex_y, instructions);
         return;
     }
     double tex_pos = start;
@@ -59,13 +60,13 @@ void stripe_texel_rows(const WallStripe &stripe, double start, double step, uint
 
 // A textured stripe, drawn down its column of the block's rows: most of its
 // rows repeat the texel above.
-void draw_textured_stripe(Colour (*rows)[WALL_BLOCK], int column, const WallStripe &stripe) {
-    FogTable fog;
-    fill_fog_table(fog, fog_weight(stripe.perp_wall_dist));
+void draw_textured_stripe(Colour (*rows)[WALL_BLOCK], int column, const WallStripe &stripe, FogCache &fogs,
+                          Instructions instructions) {
+    const FogTable &fog = cached_fog_table(fogs, fog_weight(stripe.perp_wall_dist), instructions);
     const double step = 1.0 * stripe.texture.height / stripe.line_height;
     const double start = (stripe.draw_start - HORIZON + stripe.line_height / 2) * step;
     uint32_t tex_y[VIEW_HEIGHT];
-    stripe_texel_rows(stripe, start, step, tex_y);
+    stripe_texel_rows(stripe, start, step, tex_y, instructions);
     const uint32_t mask = static_cast<uint32_t>(stripe.texture.height - 1);
     const Colour *texels = stripe.texture.texels;
     const int64_t width = stripe.texture.width;
@@ -104,7 +105,7 @@ void draw_textured_stripe(Colour (*rows)[WALL_BLOCK], int column, const WallStri
 
 // Draws the block's textured stripes: its rows are copied out of the frame,
 // the stripes drawn into them, and the rows copied back.
-void draw_textured_stripes(WallBlock &block, Colour *pixels, int first) {
+void draw_textured_stripes(WallBlock &block, Colour *pixels, int first, FogCache &fogs, Instructions instructions) {
     int32_t top = VIEW_HEIGHT;
     int32_t bottom = 0;
     for (int i = 0; i < block.textured_count; ++i) {
@@ -115,7 +116,7 @@ void draw_textured_stripes(WallBlock &block, Colour *pixels, int first) {
         std::memcpy(block.rows[y], pixels + y * VIEW_WIDTH + first, sizeof block.rows[y]);
     }
     for (int i = 0; i < block.textured_count; ++i) {
-        draw_textured_stripe(block.rows, block.textured_column[i], *block.textured[i]);
+        draw_textured_stripe(block.rows, block.textured_column[i], *block.textured[i], fogs, instructions);
     }
     for (int32_t y = top; y < bottom; ++y) {
         std::memcpy(pixels + y * VIEW_WIDTH + first, block.rows[y], sizeof block.rows[y]);
@@ -144,17 +145,34 @@ bool block_is_uniform(const WallPlan &walls, int first) {
     return true;
 }
 
+bool same_weight(float a, float b) {
+    uint32_t a_bits;
+    uint32_t b_bits;
+    std::memcpy(&a_bits, &a, sizeof a_bits);
+    std::memcpy(&b_bits, &b, sizeof b_bits);
+    return a_bits == b_bits;
+}
+
 // A uniform block: the texel rows stepped once, as draw_textured_stripe does,
 // each texel row's line of 16 shades made once, and every row of the block
 // copied from its line straight into the frame, one cache line.
-void draw_uniform_block(const WallPlan &walls, int first, Colour *pixels) {
+void draw_uniform_block(const WallPlan &walls, int first, Colour *pixels, FogCache &fogs, Instructions instructions) {
     const WallStripe &lead = walls.stripes[first];
     const int32_t height = lead.texture.height;
     Colour lines[VIEW_HEIGHT][WALL_BLOCK];
     for (int c = 0; c < WALL_BLOCK; ++c) {
         const WallStripe &stripe = walls.stripes[first + c];
-        FogTable fog;
-        fill_fog_table(fog, fog_weight(stripe.perp_wall_dist));
+        const float weight = fog_weight(stripe.perp_wall_dist);
+        // Up close many neighbouring columns show one texel column at one
+        // distance: its shades are those of the column before.
+        if (c > 0 && stripe.tex_x == walls.stripes[first + c - 1].tex_x &&
+            same_weight(weight, fog_weight(walls.stripes[first + c - 1].perp_wall_dist))) {
+            for (int32_t v = 0; v < height; ++v) {
+                lines[v][c] = lines[v][c - 1];
+            }
+            continue;
+        }
+        const FogTable &fog = cached_fog_table(fogs, weight, instructions);
         for (int32_t v = 0; v < height; ++v) {
             lines[v][c] = fogged(fog, stripe.texture.texels[int64_t{stripe.texture.width} * v + stripe.tex_x]);
         }
@@ -162,7 +180,7 @@ void draw_uniform_block(const WallPlan &walls, int first, Colour *pixels) {
     const double step = 1.0 * height / lead.line_height;
     const double start = (lead.draw_start - HORIZON + lead.line_height / 2) * step;
     uint32_t tex_y[VIEW_HEIGHT];
-    stripe_texel_rows(lead, start, step, tex_y);
+    stripe_texel_rows(lead, start, step, tex_y, instructions);
     const uint32_t mask = static_cast<uint32_t>(height - 1);
     Colour *row = pixels + lead.draw_start * VIEW_WIDTH + first;
     for (int32_t k = 0; k < lead.draw_end - lead.draw_start; ++k, row += VIEW_WIDTH) {
@@ -171,9 +189,9 @@ void draw_uniform_block(const WallPlan &walls, int first, Colour *pixels) {
 }
 
 // Casts the ray of one column, stores its depth, and sets up its stripe.
-WallStripe cast_stripe(const Player &player, const MapCell *map, const Assets &assets, Vec2 ray_dir, double &depth) {
+WallStripe cast_stripe(const Camera &camera, const MapCell *map, const Assets &assets, Vec2 ray_dir, double &depth) {
     WallStripe stripe{};
-    const RaycastHit hit = cast_ray(map, player.pos, ray_dir);
+    const RaycastHit hit = cast_ray(map, camera.pos, ray_dir);
     if (!hit.hit) {
         return stripe;
     }
@@ -207,7 +225,7 @@ WallStripe cast_stripe(const Player &player, const MapCell *map, const Assets &a
     if (texture.texels == nullptr) {
         return stripe;
     }
-    double wall_x = side == 0 ? player.pos.y + perp_wall_dist * ray_dir.y : player.pos.x + perp_wall_dist * ray_dir.x;
+    double wall_x = side == 0 ? camera.pos.y + perp_wall_dist * ray_dir.y : camera.pos.x + perp_wall_dist * ray_dir.x;
     wall_x -= std::floor(wall_x);
     // wall_x lies in [0, 1], so the column fits and nothing saturates.
     int32_t tex_x = truncate_saturated(wall_x * texture.width);
@@ -225,21 +243,21 @@ bool writes_every_row(const WallStripe &stripe) {
     return !stripe.textured || (stripe.tex_x >= 0 && stripe.tex_x < stripe.texture.width);
 }
 
-void cast_walls(const Player &player, const MapCell *map, const Assets &assets, double *z_buffer, WallPlan &walls) {
-    const Vec2 view = angle_to_cart(player.dir);
-    const Vec2 fov_left = view - player.camera_plane;
-    const Vec2 fov_right = view + player.camera_plane;
+void cast_walls(const Camera &camera, const MapCell *map, const Assets &assets, double *z_buffer, WallPlan &walls) {
+    const Vec2 fov_left = camera.fov_left;
+    const Vec2 fov_right = camera.fov_right;
     for (int i = 0; i < VIEW_WIDTH; ++i) {
         const Vec2 ray_dir = fov_left + (fov_right - fov_left) * (i / COLUMNS);
-        walls.stripes[i] = cast_stripe(player, map, assets, ray_dir, z_buffer[i]);
+        walls.stripes[i] = cast_stripe(camera, map, assets, ray_dir, z_buffer[i]);
     }
 }
 
-void draw_walls(const WallPlan &walls, Colour *pixels) {
+void draw_walls(const WallPlan &walls, Colour *pixels, Instructions instructions) {
     WallBlock block;
+    FogCache fogs{};
     for (int first = 0; first < VIEW_WIDTH; first += WALL_BLOCK) {
         if (block_is_uniform(walls, first)) {
-            draw_uniform_block(walls, first, pixels);
+            draw_uniform_block(walls, first, pixels, fogs, instructions);
             continue;
         }
         block.textured_count = 0;
@@ -266,7 +284,7 @@ void draw_walls(const WallPlan &walls, Colour *pixels) {
             solid_bottom = std::min(solid_bottom, block.draw_end[c]);
         }
         if (block.textured_count > 0) {
-            draw_textured_stripes(block, pixels, first);
+            draw_textured_stripes(block, pixels, first, fogs, instructions);
         }
         for (int32_t y = top; y < bottom; ++y) {
             Colour *row = pixels + y * VIEW_WIDTH + first;
@@ -285,7 +303,7 @@ void draw_walls(const WallPlan &walls, Colour *pixels) {
 
 void raycast_walls(const Player &player, const MapCell *map, const Assets &assets, Colour *pixels, double *z_buffer) {
     WallPlan walls;
-    cast_walls(player, map, assets, z_buffer, walls);
+    cast_walls(camera_of(player), map, assets, z_buffer, walls);
     draw_walls(walls, pixels);
 }
 

@@ -23,7 +23,7 @@ mapfile -t lines <<<"$out"
 [ "$(printf '%s\n' "${lines[@]:0:3}")" = "$(cat tests/demos/expected/tour.stdout)" ] ||
     fail "the game's lines are not those of the tour"
 number='[0-9]+\.[0-9]'
-[[ ${lines[3]} =~ ^"timedemo of demos/tour.demo: 400 frames; one fill of the pixel buffer takes "$number" µs (median of 400)"$ ]] ||
+[[ ${lines[3]} =~ ^"timedemo of demos/tour.demo: 400 frames on the "(baseline|avx2|avx512)" instructions; one fill of the pixel buffer takes "$number" µs (median of 400)"$ ]] ||
     fail "baseline line: '${lines[3]}'"
 [ "${lines[4]}" = "" ] || fail "no blank line after the baseline"
 [ "${lines[5]}" = "| pass | min µs | median µs | p99 µs | min × fill | median × fill | p99 × fill |" ] ||

@@ -1,0 +1,68 @@
+// The floor pass's rows on AVX2; floors.cpp holds the pass and its portable
+// rows.
+#include "render/floor_rows.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+
+namespace gc {
+
+namespace {
+
+constexpr int32_t LANES = 8;
+
+// Eight codes of one axis from point x, the lanes past `end` zero.
+__attribute__((target("avx2"))) __m256i eight_codes(const RowCodes &codes, int32_t x, __m256i lanes) {
+    if (codes.constant) {
+        return _mm256_set1_epi32(static_cast<int32_t>(codes.codes[0]));
+    }
+    return _mm256_maskload_epi32(reinterpret_cast<const int *>(codes.codes + x), lanes);
+}
+
+} // namespace
+
+// Eight pixels at a time: their texel indices from the codes, the texels
+// gathered (the odd cells' texture and the others' by the parity's lane
+// mask), then each byte through the fog table, which AVX2 has no byte
+// permute wide enough for. The lanes past the end are masked off and never
+// read. Answers what the portable indices and shade_pixels do.
+__attribute__((target("avx2"))) void shade_by_gathers(const FastFloor &fast, const FogTable &fog,
+                                                      const RowCodes &codes_x, const RowCodes &codes_y, int32_t from,
+                                                      int32_t end, Colour *row) {
+    const __m256i mask_x = _mm256_set1_epi32(static_cast<int32_t>((uint32_t{1} << fast.width_log2) - 1));
+    const __m256i mask_y = _mm256_set1_epi32(static_cast<int32_t>((uint32_t{1} << fast.height_log2) - 1));
+    const __m128i width_shift = _mm_cvtsi32_si128(fast.width_log2);
+    const __m128i height_shift = _mm_cvtsi32_si128(fast.height_log2);
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i lane_number = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const bool one_texture = fast.texels[0] == fast.texels[1];
+    const auto *odd_texels = reinterpret_cast<const int *>(fast.texels[0]);
+    const auto *even_texels = reinterpret_cast<const int *>(fast.texels[1]);
+    for (int32_t x = from; x < end; x += LANES) {
+        const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(end - x), lane_number);
+        const __m256i cx = eight_codes(codes_x, x, lanes);
+        const __m256i cy = eight_codes(codes_y, x, lanes);
+        const __m256i index =
+            _mm256_or_si256(_mm256_sll_epi32(_mm256_and_si256(cy, mask_y), width_shift), _mm256_and_si256(cx, mask_x));
+        __m256i texels;
+        if (one_texture) {
+            texels = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), odd_texels, index, lanes, 4);
+        } else {
+            const __m256i parity = _mm256_and_si256(
+                _mm256_or_si256(_mm256_srl_epi32(cx, width_shift), _mm256_srl_epi32(cy, height_shift)), one);
+            const __m256i odd = _mm256_and_si256(_mm256_cmpeq_epi32(parity, one), lanes);
+            const __m256i even = _mm256_andnot_si256(odd, lanes);
+            texels = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), odd_texels, index, odd, 4);
+            texels = _mm256_mask_i32gather_epi32(texels, even_texels, index, even, 4);
+        }
+        alignas(32) Colour gathered[LANES];
+        _mm256_store_si256(reinterpret_cast<__m256i *>(gathered), texels);
+        const int32_t count = end - x < LANES ? end - x : LANES;
+        for (int32_t i = 0; i < count; ++i) {
+            row[x + i] = fogged(fog, gathered[i]);
+        }
+    }
+}
+
+} // namespace gc
+#endif
