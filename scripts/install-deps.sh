@@ -2,7 +2,8 @@
 # Installs what building, running and testing gridcaster needs: Debian packages
 # (only those missing) and raylib, built once from Debian's source package into
 # .cache/raylib for the desktop and into .cache/raylib-web for the browser,
-# GoogleTest for WebAssembly, and the browser test's node modules (tests/web).
+# GoogleTest for WebAssembly, the browser test's node modules (tests/web) and
+# the page's static server (scripts/web-server).
 # Safe to run again: it does nothing when everything is there.
 set -euo pipefail
 
@@ -71,18 +72,24 @@ if [ ! -f "$gtest_web/install/lib/cmake/GTest/GTestConfig.cmake" ]; then
   logged cmake --install "$gtest_web/build"
 fi
 
-# The browser test's client, exactly the versions its lockfile names; npm
-# takes the registry from its own configuration, and the client downloads no
-# browser (it drives Debian's chromium).
-web_modules="$cache/web-test"
-if ! cmp -s "$root/tests/web/package-lock.json" "$web_modules/package-lock.json" 2>/dev/null ||
-  [ ! -d "$web_modules/node_modules" ]; then
-  echo "install-deps: installing the browser test's node modules into $web_modules"
-  rm -rf "$web_modules"
-  mkdir -p "$web_modules"
-  cp "$root/tests/web/package.json" "$root/tests/web/package-lock.json" "$web_modules/"
-  (cd "$web_modules" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error >/dev/null)
-fi
+# Node modules, exactly the versions a lockfile names, installed into their own
+# folder of .cache once and again whenever that lockfile changes; npm takes the
+# registry from its own configuration.
+install_node_modules() {
+  local from=$1 into=$2 what=$3
+  if ! cmp -s "$from/package-lock.json" "$into/package-lock.json" 2>/dev/null || [ ! -d "$into/node_modules" ]; then
+    echo "install-deps: installing $what into $into"
+    rm -rf "$into"
+    mkdir -p "$into"
+    cp "$from/package.json" "$from/package-lock.json" "$into/"
+    (cd "$into" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+  fi
+}
+
+# The browser test's client, which downloads no browser (it drives Debian's
+# chromium), and the static server of `make serve-web` and the page's tests.
+install_node_modules "$root/tests/web" "$cache/web-test" "the browser test's node modules"
+install_node_modules "$root/scripts/web-server" "$cache/web-server" "the page's static server"
 
 if [ "$need_desktop" -eq 0 ] && [ "$need_web" -eq 0 ]; then
   exit 0

@@ -4,6 +4,8 @@
 import { createRequire } from "node:module";
 import { join, resolve } from "node:path";
 
+import { serve } from "../../scripts/serve-web.mjs";
+
 const REPO = resolve(new URL("../..", import.meta.url).pathname);
 
 export function launchChromium(extraArgs = []) {
@@ -18,8 +20,68 @@ export function launchChromium(extraArgs = []) {
   });
 }
 
+// The path an environment variable that tests/web/run.sh sets names.
+export function pathFromEnv(name) {
+  const value = process.env[name];
+  if (!value) {
+    throw new Error(`${name} is not set (tests/web/run.sh sets it)`);
+  }
+  return resolve(value);
+}
+
+// The built page in `dir` served on 127.0.0.1 (a free port) and a Chromium to
+// open it in, for a test file's `before`; `close` ends both, for its `after`.
+export async function servePage(dir) {
+  const { server, url } = await serve(dir, 0);
+  const browser = await launchChromium();
+  return {
+    url,
+    browser,
+    close: async () => {
+      await browser.close();
+      server.close();
+    },
+  };
+}
+
 // Waits until the game in `page` has played `count` frames.
 export async function waitForFrames(page, count, timeout = 30000) {
   await page.waitForFunction((n) => typeof Module !== "undefined" && Module.calledRun &&
     Module._gridcaster_frames() >= n, { timeout, polling: 20 }, count);
+}
+
+// The page's clock and display in the test's hands: the page is refreshed
+// only when the test calls `refresh(count)` in it, each refresh a 60th of a
+// second after the last; the first starts the page's clock and each later
+// one falls half a frame past a frame's start, so a rounding cannot move a
+// frame to the next refresh. `refresh` answers the frames played so far.
+// Given to page.evaluateOnNewDocument.
+export function handDisplay() {
+  const FRAME_MS = 1000 / 60;
+  let refreshes = 0;
+  let waiting = [];
+  performance.now = () => 1000 + (refreshes === 0 ? 0 : (refreshes + 0.5) * FRAME_MS);
+  window.requestAnimationFrame = (callback) => {
+    waiting.push(callback);
+    return waiting.length;
+  };
+  window.displayWaits = () => waiting.length > 0;
+  window.refresh = (count) => {
+    for (let i = 0; i < count; ++i) {
+      const due = waiting;
+      waiting = [];
+      const now = performance.now();
+      for (const callback of due) {
+        callback(now);
+      }
+      ++refreshes;
+    }
+    return Module._gridcaster_frames();
+  };
+}
+
+// Waits until the game in a page given handDisplay waits for its first refresh.
+export async function waitForDisplay(page, timeout = 30000) {
+  await page.waitForFunction(() => typeof Module !== "undefined" && Module.calledRun && window.displayWaits(),
+    { timeout, polling: 20 });
 }

@@ -22,17 +22,12 @@ import { after, before, test } from "node:test";
 import { pathToFileURL } from "node:url";
 
 import { serve } from "../../scripts/serve-web.mjs";
-import { launchChromium, waitForFrames } from "./browser.mjs";
+import { launchChromium, pathFromEnv, servePage, waitForFrames } from "./browser.mjs";
 
-const env = (name) => {
-  const value = process.env[name];
-  assert.ok(value, `${name} is not set (tests/web/run.sh sets it)`);
-  return resolve(value);
-};
-const PAGE_DIR = env("PAGE_DIR");
-const NATIVE_PLAYER = env("NATIVE_PLAYER");
-const WASM_PLAYER = env("WASM_PLAYER");
-const ROOM_LAYOUT_TOOL = env("ROOM_LAYOUT_TOOL");
+const PAGE_DIR = pathFromEnv("PAGE_DIR");
+const NATIVE_PLAYER = pathFromEnv("NATIVE_PLAYER");
+const WASM_PLAYER = pathFromEnv("WASM_PLAYER");
+const ROOM_LAYOUT_TOOL = pathFromEnv("ROOM_LAYOUT_TOOL");
 const REPO = resolve(new URL("../..", import.meta.url).pathname);
 
 const WIDTH = 1600;
@@ -47,18 +42,16 @@ const BACKGROUND = [24, 24, 24];
 const WAIT_MS = 30000;
 
 const work = mkdtempSync(join(tmpdir(), "gridcaster-page-"));
-let server;
 let url;
 let browser;
+let closeSession;
 
 before(async () => {
-  ({ server, url } = await serve(PAGE_DIR, 0));
-  browser = await launchChromium();
+  ({ url, browser, close: closeSession } = await servePage(PAGE_DIR));
 });
 
 after(async () => {
-  await browser?.close();
-  server?.close();
+  await closeSession?.();
   rmSync(work, { recursive: true, force: true });
 });
 
@@ -794,7 +787,13 @@ test("a player's page: labelled buttons, the keys, loading in bytes, every stop 
       new MutationObserver(() => window.notices.push(notice.textContent)).observe(notice, { childList: true });
     });
   });
+  // A first visit: the browser's cache, which revalidates the files the
+  // earlier tests loaded, would answer at once.
+  await page.setCacheEnabled(false);
   const cdp = await page.createCDPSession();
+  // Uncompressed, so the .wasm's length is known and arrives in several parts.
+  await cdp.send("Network.enable");
+  await cdp.send("Network.setExtraHTTPHeaders", { headers: { "Accept-Encoding": "identity" } });
   await cdp.send("Network.emulateNetworkConditions",
     { offline: false, latency: 20, downloadThroughput: 400 * 1024, uploadThroughput: 400 * 1024 });
   await page.goto(`${url}index.html?stop-after=0`);
