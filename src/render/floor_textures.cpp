@@ -54,6 +54,9 @@ int equal_columns_log2(const Colour *texels, int width_log2, int height_log2) {
             changes |= bits != last ? static_cast<uint32_t>(x) : 0U;
             last = bits;
         }
+        if ((changes & 1) != 0) {
+            return 0; // a change at an odd column: no blocks, whatever the other rows
+        }
     }
     return changes == 0 ? width_log2 : std::countr_zero(changes);
 }
