@@ -1,5 +1,6 @@
 #include "core/diagnostics.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -53,6 +54,19 @@ void fatal_error(const char *file, const char *function, int line, const char *w
     std::fflush(stdout);
     std::fprintf(stderr, "%s: fatal: %s (%s, %s, line %d)\n", program_name(), what, file, function, line);
     std::abort();
+}
+
+namespace {
+
+// Where the help's second column starts, after the two spaces before the first.
+constexpr std::size_t HELP_COLUMN = 18;
+
+} // namespace
+
+std::string help_line(std::string_view label, std::string_view help) {
+    std::string line(label);
+    line.resize(std::max(line.size() + 1, HELP_COLUMN), ' ');
+    return "  " + line + std::string(help) + "\n";
 }
 
 } // namespace gc

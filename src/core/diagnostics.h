@@ -9,9 +9,16 @@
 #include <cstdarg>
 #include <cstddef>
 #include <new>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace gc {
+
+// One line of a program's --help: two spaces, `label`, and `help` in the
+// column where the help text starts (18 characters in), or a space after a
+// longer label.
+std::string help_line(std::string_view label, std::string_view help);
 
 // The name the program was started by, without its directory, which begins
 // each of its messages on standard error.

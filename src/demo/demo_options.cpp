@@ -1,5 +1,7 @@
 #include "demo/demo_options.h"
 
+#include "core/diagnostics.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -98,13 +100,6 @@ const char HELP_AFTER_OPTIONS[] =
     "\n"
     "Exit status: 0 when the demo ran and everything was written; 1 when a file or standard\n"
     "output could not be written; 2 for a bad demo or a mistake on the command line.";
-// Where the help's second column starts, after the two spaces before the first.
-constexpr std::size_t HELP_COLUMN = 18;
-
-std::string help_line(std::string label, std::string_view help) {
-    label.resize(std::max(label.size() + 1, HELP_COLUMN), ' ');
-    return "  " + label + std::string(help) + "\n";
-}
 
 const DemoOption *find_option(std::string_view name) {
     for (const DemoOption &option : DEMO_OPTIONS) {

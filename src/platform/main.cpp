@@ -16,7 +16,6 @@
 
 #include <raylib.h>
 
-#include <algorithm>
 #include <csignal>
 #include <cstddef>
 #include <cstdio>
@@ -58,22 +57,13 @@ constexpr const char *HELP_AFTER_KEYS =
     "GRIDCASTER_RECORD file cannot be made; 3 when GRIDCASTER_INSTRUCTIONS names\n"
     "instructions this processor lacks.";
 
-// Where a key's role starts, after the two spaces before its name.
-constexpr std::size_t KEY_HELP_COLUMN = 18;
-
-std::string key_help_line(std::string_view name, std::string_view role) {
-    std::string line = "  " + std::string(name);
-    line.resize(std::max(line.size() + 1, 2 + KEY_HELP_COLUMN), ' ');
-    return line + std::string(role) + "\n";
-}
-
 // The help, its keys those of the key table.
 std::string help_text() {
     std::string help = HELP_BEFORE_KEYS;
     for (const gc::GameKey &key : gc::GAME_KEYS) {
-        help += key_help_line(key.name, key.role);
+        help += gc::help_line(key.name, key.role);
     }
-    return help + key_help_line(gc::EXIT_KEY_NAME, gc::EXIT_KEY_ROLE) + HELP_AFTER_KEYS;
+    return help + gc::help_line(gc::EXIT_KEY_NAME, gc::EXIT_KEY_ROLE) + HELP_AFTER_KEYS;
 }
 
 // The first --help or --version on the command line, answered on standard
