@@ -651,28 +651,24 @@ test("touch buttons, several at once, make the keys' input; on a touch screen on
   const cdp = await page.createCDPSession();
   const touch = (type, points) => cdp.send("Input.dispatchTouchEvent", { type, touchPoints: points });
   const pause = (ms) => new Promise((done) => setTimeout(done, ms));
+  // One finger down, a second beside it, one of them up (`staying` is the
+  // finger left on the screen), then the other.
+  const twoFingers = async (first, second, staying) => {
+    await touch("touchStart", [first]);
+    await pause(300);
+    await touch("touchStart", [first, second]);
+    await pause(300);
+    await touch("touchEnd", [staying]);
+    await pause(300);
+    await touch("touchEnd", []);
+    await pause(200);
+  };
+  // Walk, then turn as well with a second finger, which lifts first.
   const forwards = { ...(await centre("Walk forwards")), id: 1 };
-  const turn = { ...(await centre("Turn right")), id: 2 };
-  // Walk, then turn as well with a second finger, lift the first, then the second.
-  await touch("touchStart", [forwards]);
-  await pause(300);
-  await touch("touchStart", [forwards, turn]);
-  await pause(300);
-  await touch("touchEnd", [forwards]);
-  await pause(300);
-  await touch("touchEnd", []);
-  await pause(200);
+  await twoFingers(forwards, { ...(await centre("Turn right")), id: 2 }, forwards);
   // Turning left, then strafing as well: A stays down while either holds it.
-  const left = { ...(await centre("Turn left")), id: 3 };
   const strafe = { ...(await centre("Strafe left")), id: 4 };
-  await touch("touchStart", [left]);
-  await pause(300);
-  await touch("touchStart", [left, strafe]);
-  await pause(300);
-  await touch("touchEnd", [strafe]);
-  await pause(300);
-  await touch("touchEnd", []);
-  await pause(200);
+  await twoFingers({ ...(await centre("Turn left")), id: 3 }, strafe, strafe);
   for (const label of ["Fire", "Show or hide the map"]) {
     await touch("touchStart", [{ ...(await centre(label)), id: 5 }]);
     await pause(50);
