@@ -303,10 +303,13 @@ test("Space, Alt and the arrow keys leave the page where it is and the canvas fo
 
 // The page's clock and the display's refresh faked: `hz` refreshes a second,
 // `refreshes` of them in all, as fast as the machine runs them, so the test
-// does not depend on the machine's speed.
-function fakeDisplay(hz, refreshes) {
+// does not depend on the machine's speed. With `stalls`, the refresh numbered
+// n (from 1) comes `stalls[n]` ms after the one before instead of one
+// refresh's time. `window.playedByRefresh` holds the frame count after each.
+function fakeDisplay(hz, refreshes, stalls = {}) {
   let now = 1000;
   window.refreshesDone = 0;
+  window.playedByRefresh = [];
   performance.now = () => now;
   window.requestAnimationFrame = (callback) => {
     if (window.refreshesDone === refreshes) {
@@ -314,8 +317,9 @@ function fakeDisplay(hz, refreshes) {
     }
     return setTimeout(() => {
       ++window.refreshesDone;
-      now += 1000 / hz;
+      now += stalls[window.refreshesDone] ?? 1000 / hz;
       callback(now);
+      window.playedByRefresh.push(Module._gridcaster_frames());
     }, 0);
   };
 }
@@ -431,27 +435,6 @@ function nativeFinalState(name, demo) {
   return linesOf(readFileSync(trace, "utf8")).at(-1) + "\n";
 }
 
-// The faked display of fakeDisplay, with stalls: the refresh numbered n
-// (from 1) comes `stalls[n]` ms after the one before instead of one
-// refresh's time. `window.playedByRefresh` holds the frame count after each.
-function stalledDisplay(hz, refreshes, stalls) {
-  let now = 1000;
-  window.refreshesDone = 0;
-  window.playedByRefresh = [];
-  performance.now = () => now;
-  window.requestAnimationFrame = (callback) => {
-    if (window.refreshesDone === refreshes) {
-      return 0;
-    }
-    return setTimeout(() => {
-      ++window.refreshesDone;
-      now += stalls[window.refreshesDone] ?? 1000 / hz;
-      callback(now);
-      window.playedByRefresh.push(Module._gridcaster_frames());
-    }, 0);
-  };
-}
-
 test("after a stall the catch-up clock plays at most a quarter second's frames and then 60 a second again",
   async () => {
     for (const hz of [30, 60, 144]) {
@@ -462,7 +445,7 @@ test("after a stall the catch-up clock plays at most a quarter second's frames a
       const short = long + half + 1;
       const refreshes = short + half;
       const page = await browser.newPage();
-      await page.evaluateOnNewDocument(stalledDisplay, hz, refreshes, { [long]: 2000, [short]: 210 });
+      await page.evaluateOnNewDocument(fakeDisplay, hz, refreshes, { [long]: 2000, [short]: 210 });
       await page.goto(`${url}index.html`);
       await page.waitForFunction((n) => window.refreshesDone === n, { timeout: WAIT_MS, polling: 50 }, refreshes);
       const played = await page.evaluate(() => window.playedByRefresh);
