@@ -70,12 +70,6 @@ void render_view(const World &world, const Player &player, const Assets &assets,
     }
 }
 
-void render_view(const World &world, const Player &player, const Assets &assets, const SpriteList &sprites,
-                 Colour *pixels, double *z_buffer, FrameTimes *times, bool draw_floor_and_ceiling) {
-    SpriteOrder order;
-    render_view(world, player, assets, sprites, order, pixels, z_buffer, times, draw_floor_and_ceiling);
-}
-
 void begin_frame(Game &game, FrameOutput &out, FrameTimes *times) {
     out.minimap_shown = game.draw_minimap;
     out.minimap.clear();

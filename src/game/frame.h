@@ -44,9 +44,6 @@ void rebuild_sprite_list(EntityList &entities, SpriteList &sprites);
 void render_view(const World &world, const Player &player, const Assets &assets, const SpriteList &sprites,
                  SpriteOrder &order, Colour *pixels, double *z_buffer, FrameTimes *times = nullptr,
                  bool draw_floor_and_ceiling = true, Instructions instructions = chosen_instructions());
-// The same with a sprite order of its own, for a caller that keeps none.
-void render_view(const World &world, const Player &player, const Assets &assets, const SpriteList &sprites,
-                 Colour *pixels, double *z_buffer, FrameTimes *times = nullptr, bool draw_floor_and_ceiling = true);
 
 // The frame's first half: raises the game's time, rebuilds the sprite list,
 // renders the view (when the game has a picture) and, while the game's

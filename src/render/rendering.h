@@ -147,8 +147,5 @@ void draw_walls(const WallPlan &walls, Colour *pixels, Instructions instructions
 // as given, so sprites that compare equal keep their list order.
 void render_sprites(const Camera &camera, const SpriteList &sprites, const Assets &assets, Colour *pixels,
                     const double *z_buffer, SpriteOrder &order, Instructions instructions = chosen_instructions());
-// The same with an order of its own, for a caller that keeps none.
-void render_sprites(const Player &player, const SpriteList &sprites, const Assets &assets, Colour *pixels,
-                    const double *z_buffer);
 
 } // namespace gc

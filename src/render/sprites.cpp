@@ -232,12 +232,6 @@ void draw_sprite(const SpriteOrder::Entry &entry, const Camera &camera, double i
 
 } // namespace
 
-void render_sprites(const Player &player, const SpriteList &sprites, const Assets &assets, Colour *pixels,
-                    const double *z_buffer) {
-    SpriteOrder order;
-    render_sprites(camera_of(player), sprites, assets, pixels, z_buffer, order, chosen_instructions());
-}
-
 void render_sprites(const Camera &camera, const SpriteList &sprites, const Assets &assets, Colour *pixels,
                     const double *z_buffer, SpriteOrder &order, Instructions instructions) {
     const Instructions usable_instructions = usable(instructions);

@@ -6,7 +6,9 @@
 
 #include "core/assets.h"
 #include "core/records.h"
+#include "game/frame.h"
 #include "game/game.h"
+#include "render/rendering.h"
 
 #include <raylib.h>
 
@@ -65,3 +67,21 @@ gc::Player facing_wall_up_close();
 void make_walls_textured(Scene &scene);
 
 } // namespace render_scenes
+
+namespace gc {
+
+// The view and the sprite pass with a sprite order of their own, for a test
+// that keeps none; the game keeps its order in its record.
+inline void render_view(const World &world, const Player &player, const Assets &assets, const SpriteList &sprites,
+                        Colour *pixels, double *z_buffer, FrameTimes *times = nullptr,
+                        bool draw_floor_and_ceiling = true) {
+    SpriteOrder order;
+    render_view(world, player, assets, sprites, order, pixels, z_buffer, times, draw_floor_and_ceiling);
+}
+inline void render_sprites(const Player &player, const SpriteList &sprites, const Assets &assets, Colour *pixels,
+                           const double *z_buffer) {
+    SpriteOrder order;
+    render_sprites(camera_of(player), sprites, assets, pixels, z_buffer, order);
+}
+
+} // namespace gc
