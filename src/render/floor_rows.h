@@ -91,8 +91,8 @@ struct RowCodes {
 // AVX-512 (floors_avx512.cpp): sixteen at a time, the fog by byte permutes.
 void shade_by_permutes(const FastFloor &fast, const FogTable &fog, const RowCodes &codes_x, const RowCodes &codes_y,
                        int32_t from, int32_t end, Colour *row);
-// AVX2 (floors_avx2.cpp): eight texels gathered at a time, each fogged by
-// its table.
+// AVX2 (floors_avx2.cpp): eight texels gathered at a time, fogged in float
+// lanes from the table's weight.
 void shade_by_gathers(const FastFloor &fast, const FogTable &fog, const RowCodes &codes_x, const RowCodes &codes_y,
                       int32_t from, int32_t end, Colour *row);
 

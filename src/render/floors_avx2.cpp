@@ -23,9 +23,9 @@ __attribute__((target("avx2"))) __m256i eight_codes(const RowCodes &codes, int32
 
 // Eight pixels at a time: their texel indices from the codes, the texels
 // gathered (the odd cells' texture and the others' by the parity's lane
-// mask), then each byte through the fog table, which AVX2 has no byte
-// permute wide enough for. The lanes past the end are masked off and never
-// read. Answers what the portable indices and shade_pixels do.
+// mask) and stored, then fogged in float lanes over the whole run, as the
+// table would (fog_eights). The lanes past the end are masked off and never
+// read or written. Answers what the portable indices and shade_pixels do.
 __attribute__((target("avx2"))) void shade_by_gathers(const FastFloor &fast, const FogTable &fog,
                                                       const RowCodes &codes_x, const RowCodes &codes_y, int32_t from,
                                                       int32_t end, Colour *row) {
@@ -55,13 +55,9 @@ __attribute__((target("avx2"))) void shade_by_gathers(const FastFloor &fast, con
             texels = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), odd_texels, index, odd, 4);
             texels = _mm256_mask_i32gather_epi32(texels, even_texels, index, even, 4);
         }
-        alignas(32) Colour gathered[LANES];
-        _mm256_store_si256(reinterpret_cast<__m256i *>(gathered), texels);
-        const int32_t count = end - x < LANES ? end - x : LANES;
-        for (int32_t i = 0; i < count; ++i) {
-            row[x + i] = fogged(fog, gathered[i]);
-        }
+        _mm256_maskstore_epi32(reinterpret_cast<int *>(row + x), lanes, texels);
     }
+    fog_eights(row + from, end - from, fog.weight);
 }
 
 } // namespace gc

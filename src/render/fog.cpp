@@ -35,6 +35,7 @@ uint8_t fog_channel(uint8_t channel, float t) {
 void fill_fog_table(FogTable &table, float t) { fill_fog_table(table, t, chosen_instructions()); }
 
 void fill_fog_table(FogTable &table, float t, [[maybe_unused]] Instructions instructions) {
+    table.weight = t;
     if (!std::isfinite(t)) {
         for (int c = 0; c < 256; ++c) {
             table.level[c] = fog_channel(static_cast<uint8_t>(c), t);

@@ -23,6 +23,7 @@ uint8_t fog_channel(uint8_t channel, float t);
 
 struct FogTable {
     uint8_t level[256]; // level[c] = fog_channel(c, t)
+    float weight;       // t, for paths that fog in float lanes rather than look up
 };
 
 void fill_fog_table(FogTable &table, float t);

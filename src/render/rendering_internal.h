@@ -39,6 +39,10 @@ void fill_fog_table(FogTable &table, float t, Instructions instructions);
 // the baseline's packs of four, which its eight lanes, narrowed to bytes
 // without AVX-512's conversions, do not beat.
 void fill_fog_sixteens(FogTable &table, float t);
+// `count` texels fogged in place by weight t, eight at a time in float lanes
+// on AVX2 (fog_avx2.cpp), with fog_channel's operations: AVX2 has no byte
+// permute wide enough for the table.
+void fog_eights(Colour *texels, int32_t count, float t);
 // The table of weight t, filled only when the cache holds another weight
 // (bit for bit: the table is a function of the weight's bits).
 const FogTable &cached_fog_table(FogCache &cache, float t, Instructions instructions);
