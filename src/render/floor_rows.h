@@ -63,6 +63,8 @@ bool find_floor_palette(const FastFloor &fast, int64_t texel_count, FloorPalette
 struct RowShades {
     const uint8_t *numbers[2];
     Colour shades[PALETTE_COLOURS];
+    const uint32_t *colours; // the palette's, which AVX2 compares its gathered texels with
+    int count;
 };
 
 // The palette's colours fogged by weight t, as a table of t would fog them.
@@ -92,8 +94,9 @@ struct RowCodes {
 void shade_by_permutes(const FastFloor &fast, const FogTable &fog, const RowCodes &codes_x, const RowCodes &codes_y,
                        int32_t from, int32_t end, Colour *row);
 // AVX2 (floors_avx2.cpp): eight texels gathered at a time, fogged in float
-// lanes from the table's weight.
-void shade_by_gathers(const FastFloor &fast, const FogTable &fog, const RowCodes &codes_x, const RowCodes &codes_y,
-                      int32_t from, int32_t end, Colour *row);
+// lanes from the table's weight, or with `shades` given, each one's shade
+// picked by comparing it with the palette's colours (the table unused).
+void shade_by_gathers(const FastFloor &fast, const FogTable &fog, const RowShades *shades, const RowCodes &codes_x,
+                      const RowCodes &codes_y, int32_t from, int32_t end, Colour *row);
 
 } // namespace gc

@@ -122,6 +122,8 @@ bool find_floor_palette(const FastFloor &fast, int64_t texel_count, FloorPalette
 void fog_palette(const FloorPalette &palette, float t, RowShades &row) {
     row.numbers[0] = palette.numbers[0];
     row.numbers[1] = palette.numbers[1];
+    row.colours = palette.colours;
+    row.count = palette.count;
     for (int i = 0; i < palette.count; ++i) {
         Colour colour;
         std::memcpy(&colour, palette.colours + i, sizeof colour);

@@ -318,8 +318,11 @@ const Colour *shade_fast_floor(const FloorRow &row, const OpenRuns &runs, const 
     if (shading == Instructions::AVX512 || shading == Instructions::AVX2) {
         // Straight into the row, open pixels alone.
         for (int i = 0; i < runs.count; ++i) {
-            (shading == Instructions::AVX512 ? shade_by_permutes : shade_by_gathers)(
-                fast, fog, codes_x, codes_y, runs.start[i], runs.end[i], row.floor);
+            if (shading == Instructions::AVX512) {
+                shade_by_permutes(fast, fog, codes_x, codes_y, runs.start[i], runs.end[i], row.floor);
+            } else {
+                shade_by_gathers(fast, fog, shades, codes_x, codes_y, runs.start[i], runs.end[i], row.floor);
+            }
         }
         return row.floor;
     }
@@ -467,8 +470,7 @@ void raycast_floors(const Camera &camera, const FloorTextures &textures, Colour 
         // A row the palette shades in full needs no table: every texel of
         // floor and ceiling is one of its colours (and all come out white
         // where the table would be white).
-        if (within_limit && palette_usable && shading == Instructions::BASELINE && shaded.ceiling_is_floor &&
-            !row.floor_white) {
+        if (within_limit && palette_usable && shaded.ceiling_is_floor && !row.floor_white) {
             sample_fast_floor_row(row, runs, shaded, shaded_ceiling, fog, &shades, floor_pos, floor_step, shading);
             continue;
         }

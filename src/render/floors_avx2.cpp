@@ -2,6 +2,8 @@
 // rows.
 #include "render/floor_rows.h"
 
+#include <cstring>
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 
@@ -19,16 +21,30 @@ __attribute__((target("avx2"))) __m256i eight_codes(const RowCodes &codes, int32
     return _mm256_maskload_epi32(reinterpret_cast<const int *>(codes.codes + x), lanes);
 }
 
+// Each texel is one of the palette's colours: its lane takes that colour's
+// shade.
+__attribute__((target("avx2"))) __m256i palette_shades(const RowShades &shades, __m256i texels) {
+    __m256i shaded = _mm256_setzero_si256();
+    for (int i = 0; i < shades.count; ++i) {
+        const __m256i colour = _mm256_set1_epi32(static_cast<int32_t>(shades.colours[i]));
+        uint32_t shade;
+        std::memcpy(&shade, shades.shades + i, sizeof shade);
+        shaded = _mm256_blendv_epi8(shaded, _mm256_set1_epi32(static_cast<int32_t>(shade)),
+                                    _mm256_cmpeq_epi32(texels, colour));
+    }
+    return shaded;
+}
+
 } // namespace
 
 // Eight pixels at a time: their texel indices from the codes, the texels
 // gathered (the odd cells' texture and the others' by the parity's lane
-// mask) and stored, then fogged in float lanes over the whole run, as the
-// table would (fog_eights). The lanes past the end are masked off and never
+// mask) and shaded through the palette, or stored and then fogged in float
+// lanes over the whole run, as the table would (fog_eights). The lanes past the end are masked off and never
 // read or written. Answers what the portable indices and shade_pixels do.
 __attribute__((target("avx2"))) void shade_by_gathers(const FastFloor &fast, const FogTable &fog,
-                                                      const RowCodes &codes_x, const RowCodes &codes_y, int32_t from,
-                                                      int32_t end, Colour *row) {
+                                                      const RowShades *shades, const RowCodes &codes_x,
+                                                      const RowCodes &codes_y, int32_t from, int32_t end, Colour *row) {
     const __m256i mask_x = _mm256_set1_epi32(static_cast<int32_t>((uint32_t{1} << fast.width_log2) - 1));
     const __m256i mask_y = _mm256_set1_epi32(static_cast<int32_t>((uint32_t{1} << fast.height_log2) - 1));
     const __m128i width_shift = _mm_cvtsi32_si128(fast.width_log2);
@@ -55,9 +71,14 @@ __attribute__((target("avx2"))) void shade_by_gathers(const FastFloor &fast, con
             texels = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), odd_texels, index, odd, 4);
             texels = _mm256_mask_i32gather_epi32(texels, even_texels, index, even, 4);
         }
+        if (shades != nullptr) {
+            texels = palette_shades(*shades, texels);
+        }
         _mm256_maskstore_epi32(reinterpret_cast<int *>(row + x), lanes, texels);
     }
-    fog_eights(row + from, end - from, fog.weight);
+    if (shades == nullptr) {
+        fog_eights(row + from, end - from, fog.weight);
+    }
 }
 
 } // namespace gc
