@@ -49,6 +49,10 @@ void fill_fog_table(FogTable &table, float t, [[maybe_unused]] Instructions inst
         fill_fog_sixteens(table, t);
         return;
     }
+    if (usable(instructions) == Instructions::AVX2) {
+        fill_fog_eights(table, t);
+        return;
+    }
 #endif
 #if defined(__wasm_simd128__)
     // WebAssembly's own lanes: emscripten's SSE2 conversion checks every

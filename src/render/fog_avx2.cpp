@@ -84,6 +84,28 @@ __attribute__((target("avx2"), always_inline)) inline __m256i fog_eight(__m256i 
 
 } // namespace
 
+// The levels, clamped to a byte, pass the saturating packs unchanged; the
+// packs work within each half of the register, so the last permute puts
+// the four groups of eight back in order.
+__attribute__((target("avx2"))) void fill_fog_eights(FogTable &table, float t) {
+    const __m256 weight = _mm256_set1_ps(t);
+    const __m256 top = _mm256_set1_ps(255.0f);
+    const __m256 bottom = _mm256_setzero_ps();
+    for (int c = 0; c < 256; c += 32) {
+        __m256i level[4];
+        for (int i = 0; i < 4; ++i) {
+            const __m256 value = _mm256_loadu_ps(CHANNEL_FRACTIONS.value + c + 8 * i);
+            const __m256 rest = _mm256_loadu_ps(CHANNEL_FRACTIONS.rest + c + 8 * i);
+            const __m256 shaded = _mm256_mul_ps(_mm256_add_ps(value, _mm256_mul_ps(rest, weight)), top);
+            level[i] = _mm256_cvttps_epi32(_mm256_max_ps(_mm256_min_ps(shaded, top), bottom));
+        }
+        const __m256i bytes =
+            _mm256_packus_epi16(_mm256_packs_epi32(level[0], level[1]), _mm256_packs_epi32(level[2], level[3]));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(table.level + c),
+                            _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)));
+    }
+}
+
 __attribute__((target("avx2"))) void fog_eights(Colour *texels, int32_t count, float t) {
     if (!std::isfinite(t)) {
         // fog_channel's answer for NaN, which the lanes' clamps would not give.

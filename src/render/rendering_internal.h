@@ -35,10 +35,10 @@ struct FloorTextures {
 // fill_fog_table on the instructions asked for.
 void fill_fog_table(FogTable &table, float t, Instructions instructions);
 // The table of a finite weight, sixteen levels at a time on AVX-512
-// (fog_avx512.cpp): the same float operations as fog_channel. AVX2 keeps
-// the baseline's packs of four, which its eight lanes, narrowed to bytes
-// without AVX-512's conversions, do not beat.
+// (fog_avx512.cpp), eight on AVX2 (fog_avx2.cpp): the same float
+// operations as fog_channel.
 void fill_fog_sixteens(FogTable &table, float t);
+void fill_fog_eights(FogTable &table, float t);
 // `count` texels fogged in place by weight t, eight at a time in float lanes
 // on AVX2 (fog_avx2.cpp), with fog_channel's operations: AVX2 has no byte
 // permute wide enough for the table.
