@@ -177,6 +177,9 @@ void sample_floor_row(const FloorRow &row, const OpenRows &open, const TextureVi
 // run instead of one per pixel, and without a branch per pixel, which a
 // texel boundary every few pixels would mostly mispredict.
 constexpr double RUN_THRESHOLD = 0.5;
+// AVX2 shades a row of new texels eight at a time, fogged in float lanes,
+// which beats the runs from fewer texels a pixel.
+constexpr double AVX2_RUN_THRESHOLD = 0.3;
 
 // How many texel boundaries a step of one pixel crosses, at most.
 double texels_per_pixel(const FastFloor &fast, Vec2 floor_step) {
@@ -296,7 +299,7 @@ const Colour *shade_fast_floor(const FloorRow &row, const OpenRuns &runs, const 
     const int32_t from = runs.start[0] & ~3;
     const int32_t end = (runs.end[runs.count - 1] + 3) & ~3;
     if (shading == Instructions::BASELINE || shading == Instructions::AVX2) {
-        if (texels_per_pixel(fast, floor_step) < RUN_THRESHOLD) {
+        if (texels_per_pixel(fast, floor_step) < (shading == Instructions::AVX2 ? AVX2_RUN_THRESHOLD : RUN_THRESHOLD)) {
             if (shades != nullptr) {
                 shade_changes(
                     fast,
