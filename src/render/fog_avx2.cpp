@@ -23,7 +23,8 @@ namespace {
 // and is never all zeros, so the bits shifted down by one with the lowest
 // set (a sticky bit) round to the float of c / 255 * 2^31 as the endless
 // repetition does, for every byte of 4 and more. Bytes 0 to 3 come out
-// short of bits for that and are taken from a table of four.
+// short of bits for that: their levels are made once from their exact
+// fractions and put in by a byte shuffle.
 //
 // Every value then stays 2^31 times fog_channel's, which scaling by a power
 // of two does not round: 1 - c / 255 is 2^31 - that, and the last product's
@@ -32,16 +33,7 @@ namespace {
 constexpr float SCALE = 0x1p31f;
 
 __attribute__((target("avx2"), always_inline)) inline __m256 scaled_fractions(__m256i repeated) {
-    const __m256i sticky = _mm256_or_si256(_mm256_srli_epi32(repeated, 1), _mm256_set1_epi32(1));
-    const __m256 rounded = _mm256_cvtepi32_ps(sticky);
-    const __m256 smallest = _mm256_setr_ps(CHANNEL_FRACTIONS.value[0] * SCALE, CHANNEL_FRACTIONS.value[1] * SCALE,
-                                           CHANNEL_FRACTIONS.value[2] * SCALE, CHANNEL_FRACTIONS.value[3] * SCALE,
-                                           CHANNEL_FRACTIONS.value[0] * SCALE, CHANNEL_FRACTIONS.value[1] * SCALE,
-                                           CHANNEL_FRACTIONS.value[2] * SCALE, CHANNEL_FRACTIONS.value[3] * SCALE);
-    // Bytes below 4 are those whose repetition shifted down is below 2^25;
-    // the permute takes the byte's low two bits, its number.
-    const __m256i small = _mm256_cmpgt_epi32(_mm256_set1_epi32(0x02000000), sticky);
-    return _mm256_blendv_ps(rounded, _mm256_permutevar_ps(smallest, repeated), _mm256_castsi256_ps(small));
+    return _mm256_cvtepi32_ps(_mm256_or_si256(_mm256_srli_epi32(repeated, 1), _mm256_set1_epi32(1)));
 }
 
 // The levels of eight channels from their scaled fractions. Clamped by minps
@@ -77,9 +69,23 @@ __attribute__((target("avx2"), always_inline)) inline __m256i spread_levels(__m2
     return levels(scaled_fractions(_mm256_shuffle_epi8(texels, spread)), weight);
 }
 
-__attribute__((target("avx2"), always_inline)) inline __m256i fog_eight(__m256i texels, __m256 weight) {
-    return _mm256_packus_epi16(_mm256_packs_epi32(spread_levels(texels, weight, 0), spread_levels(texels, weight, 1)),
-                               _mm256_packs_epi32(spread_levels(texels, weight, 2), spread_levels(texels, weight, 3)));
+// The levels of bytes 0 to 3 in the first four bytes of each half.
+__attribute__((target("avx2"), always_inline)) inline __m256i smallest_levels(__m256 weight) {
+    const __m256 smallest = _mm256_setr_ps(CHANNEL_FRACTIONS.value[0] * SCALE, CHANNEL_FRACTIONS.value[1] * SCALE,
+                                           CHANNEL_FRACTIONS.value[2] * SCALE, CHANNEL_FRACTIONS.value[3] * SCALE,
+                                           CHANNEL_FRACTIONS.value[0] * SCALE, CHANNEL_FRACTIONS.value[1] * SCALE,
+                                           CHANNEL_FRACTIONS.value[2] * SCALE, CHANNEL_FRACTIONS.value[3] * SCALE);
+    const __m256i words = _mm256_packs_epi32(levels(smallest, weight), _mm256_setzero_si256());
+    return _mm256_packus_epi16(words, _mm256_setzero_si256());
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256i fog_eight(__m256i texels, __m256 weight,
+                                                                        __m256i smallest) {
+    const __m256i shaded =
+        _mm256_packus_epi16(_mm256_packs_epi32(spread_levels(texels, weight, 0), spread_levels(texels, weight, 1)),
+                            _mm256_packs_epi32(spread_levels(texels, weight, 2), spread_levels(texels, weight, 3)));
+    const __m256i small = _mm256_cmpeq_epi8(_mm256_min_epu8(texels, _mm256_set1_epi8(3)), texels);
+    return _mm256_blendv_epi8(shaded, _mm256_shuffle_epi8(smallest, texels), small);
 }
 
 } // namespace
@@ -117,16 +123,17 @@ __attribute__((target("avx2"))) void fog_eights(Colour *texels, int32_t count, f
         return;
     }
     const __m256 weight = _mm256_set1_ps(t);
+    const __m256i smallest = smallest_levels(weight);
     auto *at = reinterpret_cast<__m256i *>(texels);
     int32_t x = 0;
     for (; x + 8 <= count; x += 8, ++at) {
-        _mm256_storeu_si256(at, fog_eight(_mm256_loadu_si256(at), weight));
+        _mm256_storeu_si256(at, fog_eight(_mm256_loadu_si256(at), weight, smallest));
     }
     if (x < count) {
         const __m256i lanes =
             _mm256_cmpgt_epi32(_mm256_set1_epi32(count - x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
         auto *rest = reinterpret_cast<int *>(at);
-        _mm256_maskstore_epi32(rest, lanes, fog_eight(_mm256_maskload_epi32(rest, lanes), weight));
+        _mm256_maskstore_epi32(rest, lanes, fog_eight(_mm256_maskload_epi32(rest, lanes), weight, smallest));
     }
 }
 
