@@ -37,13 +37,22 @@ __attribute__((target("avx2"), always_inline)) inline __m256 scaled_fractions(__
 }
 
 // The levels of eight channels from their scaled fractions. Clamped by minps
-// and maxps, which answer fog_channel's comparisons for a finite weight.
+// and maxps, which answer fog_channel's comparisons for a finite weight; or,
+// for a weight under 2^20, whose levels stay far inside the int range, by
+// the saturating packs that follow, which answer them as well: truncated,
+// a level at or past 255 packs to 255, and one at or below 0 to 0.
+template <bool CLAMPED>
 __attribute__((target("avx2"), always_inline)) inline __m256i levels(__m256 value, __m256 weight) {
     const __m256 rest = _mm256_sub_ps(_mm256_set1_ps(SCALE), value);
     const __m256 sum = _mm256_add_ps(value, _mm256_mul_ps(rest, weight));
     const __m256 shaded = _mm256_mul_ps(sum, _mm256_set1_ps(255.0f / SCALE));
-    return _mm256_cvttps_epi32(_mm256_max_ps(_mm256_min_ps(shaded, _mm256_set1_ps(255.0f)), _mm256_setzero_ps()));
+    if constexpr (CLAMPED) {
+        return _mm256_cvttps_epi32(_mm256_max_ps(_mm256_min_ps(shaded, _mm256_set1_ps(255.0f)), _mm256_setzero_ps()));
+    }
+    return _mm256_cvttps_epi32(shaded);
 }
+
+constexpr float UNCLAMPED_WEIGHT = 0x1p20f;
 
 // Eight texels: register j takes the four channels of texel j in its lower
 // half and of texel j + 4 in its upper one, each byte repeated over its
@@ -64,9 +73,10 @@ constexpr Spreads make_spreads() {
 
 constexpr Spreads SPREADS = make_spreads();
 
+template <bool CLAMPED>
 __attribute__((target("avx2"), always_inline)) inline __m256i spread_levels(__m256i texels, __m256 weight, int j) {
     const __m256i spread = _mm256_load_si256(reinterpret_cast<const __m256i *>(SPREADS.control[j]));
-    return levels(scaled_fractions(_mm256_shuffle_epi8(texels, spread)), weight);
+    return levels<CLAMPED>(scaled_fractions(_mm256_shuffle_epi8(texels, spread)), weight);
 }
 
 // The levels of bytes 0 to 3 in the first four bytes of each half.
@@ -75,17 +85,35 @@ __attribute__((target("avx2"), always_inline)) inline __m256i smallest_levels(__
                                            CHANNEL_FRACTIONS.value[2] * SCALE, CHANNEL_FRACTIONS.value[3] * SCALE,
                                            CHANNEL_FRACTIONS.value[0] * SCALE, CHANNEL_FRACTIONS.value[1] * SCALE,
                                            CHANNEL_FRACTIONS.value[2] * SCALE, CHANNEL_FRACTIONS.value[3] * SCALE);
-    const __m256i words = _mm256_packs_epi32(levels(smallest, weight), _mm256_setzero_si256());
+    const __m256i words = _mm256_packs_epi32(levels<true>(smallest, weight), _mm256_setzero_si256());
     return _mm256_packus_epi16(words, _mm256_setzero_si256());
 }
 
+template <bool CLAMPED>
 __attribute__((target("avx2"), always_inline)) inline __m256i fog_eight(__m256i texels, __m256 weight,
                                                                         __m256i smallest) {
-    const __m256i shaded =
-        _mm256_packus_epi16(_mm256_packs_epi32(spread_levels(texels, weight, 0), spread_levels(texels, weight, 1)),
-                            _mm256_packs_epi32(spread_levels(texels, weight, 2), spread_levels(texels, weight, 3)));
+    const __m256i shaded = _mm256_packus_epi16(
+        _mm256_packs_epi32(spread_levels<CLAMPED>(texels, weight, 0), spread_levels<CLAMPED>(texels, weight, 1)),
+        _mm256_packs_epi32(spread_levels<CLAMPED>(texels, weight, 2), spread_levels<CLAMPED>(texels, weight, 3)));
     const __m256i small = _mm256_cmpeq_epi8(_mm256_min_epu8(texels, _mm256_set1_epi8(3)), texels);
     return _mm256_blendv_epi8(shaded, _mm256_shuffle_epi8(smallest, texels), small);
+}
+
+template <bool CLAMPED>
+__attribute__((target("avx2"), always_inline)) inline void fog_run(Colour *texels, int32_t count, float t) {
+    const __m256 weight = _mm256_set1_ps(t);
+    const __m256i smallest = smallest_levels(weight);
+    auto *at = reinterpret_cast<__m256i *>(texels);
+    int32_t x = 0;
+    for (; x + 8 <= count; x += 8, ++at) {
+        _mm256_storeu_si256(at, fog_eight<CLAMPED>(_mm256_loadu_si256(at), weight, smallest));
+    }
+    if (x < count) {
+        const __m256i lanes =
+            _mm256_cmpgt_epi32(_mm256_set1_epi32(count - x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        auto *rest = reinterpret_cast<int *>(at);
+        _mm256_maskstore_epi32(rest, lanes, fog_eight<CLAMPED>(_mm256_maskload_epi32(rest, lanes), weight, smallest));
+    }
 }
 
 } // namespace
@@ -122,18 +150,10 @@ __attribute__((target("avx2"))) void fog_eights(Colour *texels, int32_t count, f
         }
         return;
     }
-    const __m256 weight = _mm256_set1_ps(t);
-    const __m256i smallest = smallest_levels(weight);
-    auto *at = reinterpret_cast<__m256i *>(texels);
-    int32_t x = 0;
-    for (; x + 8 <= count; x += 8, ++at) {
-        _mm256_storeu_si256(at, fog_eight(_mm256_loadu_si256(at), weight, smallest));
-    }
-    if (x < count) {
-        const __m256i lanes =
-            _mm256_cmpgt_epi32(_mm256_set1_epi32(count - x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-        auto *rest = reinterpret_cast<int *>(at);
-        _mm256_maskstore_epi32(rest, lanes, fog_eight(_mm256_maskload_epi32(rest, lanes), weight, smallest));
+    if (std::fabs(t) < UNCLAMPED_WEIGHT) {
+        fog_run<false>(texels, count, t);
+    } else {
+        fog_run<true>(texels, count, t);
     }
 }
 
