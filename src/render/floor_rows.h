@@ -67,8 +67,10 @@ struct RowShades {
     int count;
 };
 
-// The palette's colours fogged by weight t, as a table of t would fog them.
-void fog_palette(const FloorPalette &palette, float t, RowShades &row);
+// The palette's colours fogged by weight t, as a table of t would fog them
+// (in float lanes on AVX2, fog_eights).
+void fog_palette(const FloorPalette &palette, float t, RowShades &row,
+                 Instructions instructions = chosen_instructions());
 
 // The codes of one axis of a floor row. An axis the camera plane is square
 // to has one code for the whole row, which is kept once rather than stored

@@ -119,11 +119,19 @@ bool find_floor_palette(const FastFloor &fast, int64_t texel_count, FloorPalette
     return true;
 }
 
-void fog_palette(const FloorPalette &palette, float t, RowShades &row) {
+void fog_palette(const FloorPalette &palette, float t, RowShades &row, [[maybe_unused]] Instructions instructions) {
     row.numbers[0] = palette.numbers[0];
     row.numbers[1] = palette.numbers[1];
     row.colours = palette.colours;
     row.count = palette.count;
+#if defined(__x86_64__)
+    if (usable(instructions) == Instructions::AVX2) {
+        // Without the divisions of fog_channel, a row's fog is its few colours.
+        std::memcpy(row.shades, palette.colours, sizeof(Colour) * palette.count);
+        fog_eights(row.shades, palette.count, t);
+        return;
+    }
+#endif
     for (int i = 0; i < palette.count; ++i) {
         Colour colour;
         std::memcpy(&colour, palette.colours + i, sizeof colour);

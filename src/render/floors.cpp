@@ -468,7 +468,7 @@ void raycast_floors(const Camera &camera, const FloorTextures &textures, Colour 
             row_within_limit(floor_pos.x, floor_step.x) && row_within_limit(floor_pos.y, floor_step.y);
         const float weight = fog_weight(dist);
         if (palette_usable) {
-            fog_palette(palette, weight, shades);
+            fog_palette(palette, weight, shades, shading);
         }
         // A row the palette shades in full needs no table: every texel of
         // floor and ceiling is one of its colours (and all come out white
