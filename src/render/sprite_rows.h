@@ -34,16 +34,22 @@ struct SpriteBox {
     int64_t end_x;
 };
 
+// The pixels of a row of the view as bits, 64 columns a word.
+inline constexpr int ROW_WORDS = (VIEW_WIDTH + 63) / 64;
+
 // The sprite's drawn columns, first to last. Texel columns never decrease
 // from left to right, so neighbouring columns showing the same one form
 // runs: texel[r] is run r's texel column for r in 1..count, run_of[x] names
-// column x's run, run 0 standing for the columns not drawn.
+// column x's run, run 0 standing for the columns not drawn. A run is
+// unbroken and lies within one word of a row's bits: its columns are the
+// bits `mask[r]` of word `word[r]`.
 struct ColumnRuns {
     int64_t texel[VIEW_WIDTH + 1];
+    int32_t word[VIEW_WIDTH + 1];
+    uint64_t mask[VIEW_WIDTH + 1];
     int32_t run_of[VIEW_WIDTH];
     int32_t count;
-    int64_t drawn; // how many columns are drawn
-    int64_t first;
+    int64_t first; // the first and last drawn columns
     int64_t last;
 };
 
@@ -52,9 +58,5 @@ struct ColumnRuns {
 // texture, or NOT_DRAWN. The texture's texels are indexed in 32 bits.
 void draw_wide_rows(const SpriteBox &box, const ColumnRuns &runs, const TextureView &tex, const FogTable &fog,
                     const int64_t *row_start, Colour *pixels);
-
-// A shaded line over `width` pixels from `row` on AVX2 (sprites_avx2.cpp),
-// eight at a time: each pixel becomes its shade where its cover is set.
-void blend_eights(const uint32_t *shades, const uint32_t *covers, int64_t width, Colour *row);
 
 } // namespace gc

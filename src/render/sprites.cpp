@@ -3,6 +3,7 @@
 #include "render/sprite_rows.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -95,7 +96,6 @@ void texel_rows(const SpriteBox &box, const TextureView &tex, int64_t *row_start
 
 void column_runs(const SpriteBox &box, const TextureView &tex, const double *z_buffer, ColumnRuns &runs) {
     runs.count = 0;
-    runs.drawn = 0;
     runs.first = box.end_x;
     runs.last = box.start_x - 1;
     for (int64_t stripe = box.start_x; stripe < box.end_x; ++stripe) {
@@ -110,125 +110,160 @@ void column_runs(const SpriteBox &box, const TextureView &tex, const double *z_b
             runs.run_of[stripe] = 0;
             continue;
         }
-        if (runs.count == 0 || runs.texel[runs.count] != tex_x) {
-            runs.texel[++runs.count] = tex_x;
+        if (runs.count == 0 || runs.texel[runs.count] != tex_x || stripe != runs.last + 1 || stripe % 64 == 0) {
+            ++runs.count;
+            runs.texel[runs.count] = tex_x;
+            runs.word[runs.count] = static_cast<int32_t>(stripe / 64);
+            runs.mask[runs.count] = 0;
         }
+        runs.mask[runs.count] |= uint64_t{1} << (stripe % 64);
         runs.run_of[stripe] = runs.count;
-        ++runs.drawn;
         runs.first = std::min(runs.first, stripe);
         runs.last = stripe;
     }
 }
 
-// One texel row laid over the columns first..last: each column's shaded
-// texel and a mask of whether it covers the pixel (drawn column, texel
-// inside the image and not transparent).
-struct ShadedLine {
-    uint32_t shades[VIEW_WIDTH];
-    uint32_t covers[VIEW_WIDTH];
-    bool any_covered; // some pixel of the line is covered
-    bool all_covered; // every one is: the line is copied, not blended
+// The pixels of the view a sprite already drawn has covered, a bit each.
+// The portable pass draws the sprites near to far, each only where none
+// drawn before covers the pixel: a covered pixel takes the texel's shade
+// whatever was under it, so this leaves the picture of drawing them far to
+// near, each over the last, and spares the fog and the writes of every
+// pixel a nearer sprite hides (most of a crowd's).
+struct DrawnBits {
+    uint64_t row[VIEW_HEIGHT][ROW_WORDS];
 };
 
-// Each run's texel is read and shaded once, however many columns show it.
-void shade_line(const ColumnRuns &runs, const TextureView &tex, const FogTable &fog, int64_t row_start,
-                ShadedLine &line) {
+// What a sprite's lines share while it is drawn: its fog table, filled
+// when a line first shows a pixel, and each run's shade on the line.
+struct SpriteShading {
+    float weight;
+    bool fog_filled;
+    FogTable fog;
+    uint32_t shade[VIEW_WIDTH + 1];
+};
+
+// The screen rows y..end - 1, which show one texel row from row_start: the
+// covered pixels of its runs (an opaque texel inside the image), then the
+// shades of the runs some row still leaves open, then those pixels.
+void draw_line(const ColumnRuns &runs, const TextureView &tex, int64_t row_start, int64_t y, int64_t end,
+               SpriteShading &shading, Colour *pixels, DrawnBits &drawn, Instructions instructions) {
     const int64_t count = texel_count(tex);
-    uint32_t run_shade[VIEW_WIDTH + 1];
-    uint32_t run_cover[VIEW_WIDTH + 1];
-    run_shade[0] = 0;
-    run_cover[0] = 0;
-    uint32_t any = 0;
-    uint32_t all = ~0U;
+    const int32_t first_word = static_cast<int32_t>(runs.first / 64);
+    const int32_t last_word = static_cast<int32_t>(runs.last / 64);
+    uint64_t covered[ROW_WORDS];
+    uint64_t open[ROW_WORDS];
+    for (int32_t w = first_word; w <= last_word; ++w) {
+        covered[w] = 0;
+    }
     for (int32_t r = 1; r <= runs.count; ++r) {
         const int64_t at = row_start + runs.texel[r];
         const bool inside = at < count;
-        const Colour col = tex.texels[inside ? at : 0];
-        const Colour shade = fogged(fog, col);
-        std::memcpy(&run_shade[r], &shade, sizeof shade);
-        run_cover[r] = inside && col.a != 0 ? ~0U : 0U;
-        any |= run_cover[r];
-        all &= run_cover[r];
+        const bool opaque = inside && tex.texels[inside ? at : 0].a != 0;
+        covered[runs.word[r]] |= runs.mask[r] & (uint64_t{0} - uint64_t{opaque});
     }
-    line.any_covered = any != 0;
-    line.all_covered = all != 0 && runs.drawn == runs.last + 1 - runs.first;
-    for (int64_t j = 0; j < runs.last + 1 - runs.first; ++j) {
-        line.shades[j] = run_shade[runs.run_of[runs.first + j]];
-        line.covers[j] = run_cover[runs.run_of[runs.first + j]];
+    uint64_t any_open = 0;
+    for (int32_t w = first_word; w <= last_word; ++w) {
+        uint64_t bits = 0;
+        for (int64_t row = y; row < end; ++row) {
+            bits |= covered[w] & ~drawn.row[row][w];
+        }
+        open[w] = bits;
+        any_open |= bits;
+    }
+    if (any_open == 0) {
+        return;
+    }
+    if (!shading.fog_filled) {
+        fill_fog_table(shading.fog, shading.weight, instructions);
+        shading.fog_filled = true;
+    }
+    // A run's columns are all covered or none, so a run with an open pixel
+    // is inside the image.
+    for (int32_t r = 1; r <= runs.count; ++r) {
+        if ((runs.mask[r] & open[runs.word[r]]) != 0) {
+            const Colour shade = fogged(shading.fog, tex.texels[row_start + runs.texel[r]]);
+            std::memcpy(&shading.shade[r], &shade, sizeof shade);
+        }
+    }
+    for (int64_t row = y; row < end; ++row) {
+        Colour *pixel_row = pixels + row * VIEW_WIDTH;
+        for (int32_t w = first_word; w <= last_word; ++w) {
+            uint64_t bits = covered[w] & ~drawn.row[row][w];
+            drawn.row[row][w] |= covered[w];
+            while (bits != 0) {
+                const int64_t x = int64_t{w} * 64 + std::countr_zero(bits);
+                std::memcpy(pixel_row + x, &shading.shade[runs.run_of[x]], sizeof(Colour));
+                bits &= bits - 1;
+            }
+        }
     }
 }
 
-// Lays the line over `width` pixels from `row`, four at a time without a
-// branch per pixel.
-void blend_line(const ShadedLine &line, int64_t width, Colour *row) {
-    int64_t j = 0;
-    for (; j + 4 <= width; j += 4) {
-        U32x4 old;
-        U32x4 shade;
-        U32x4 cover;
-        std::memcpy(&old, row + j, sizeof old);
-        std::memcpy(&shade, line.shades + j, sizeof shade);
-        std::memcpy(&cover, line.covers + j, sizeof cover);
-        const U32x4 blended = (shade & cover) | (old & ~cover);
-        std::memcpy(row + j, &blended, sizeof blended);
+// Where the sprite lands, its texel rows and its runs of columns; false when
+// it draws nothing.
+bool place_sprite(const SpriteOrder::Entry &entry, const Camera &camera, double inverse_determinant,
+                  const TextureView &tex, const double *z_buffer, SpriteBox &box, int64_t *row_start,
+                  ColumnRuns &runs) {
+    if (tex.texels == nullptr || !project_sprite(*entry.sprite, camera, inverse_determinant, box)) {
+        return false;
     }
-    for (; j < width; ++j) {
-        if (line.covers[j] != 0) {
-            std::memcpy(row + j, line.shades + j, sizeof(Colour));
+    texel_rows(box, tex, row_start);
+    column_runs(box, tex, z_buffer, runs);
+    return runs.count != 0;
+}
+
+// A sprite nearer than its texture's scale shows every texel row on several
+// screen rows, so each texel row is drawn once for all of them.
+void draw_lines(const SpriteBox &box, const ColumnRuns &runs, const int64_t *row_start, const TextureView &tex,
+                float weight, Colour *pixels, DrawnBits &drawn, Instructions instructions) {
+    SpriteShading shading;
+    shading.weight = weight;
+    shading.fog_filled = false;
+    for (int64_t y = box.start_y; y < box.end_y;) {
+        int64_t end = y + 1;
+        while (end < box.end_y && row_start[end] == row_start[y]) {
+            ++end;
         }
+        if (row_start[y] != NOT_DRAWN) {
+            draw_line(runs, tex, row_start[y], y, end, shading, pixels, drawn, instructions);
+        }
+        y = end;
     }
 }
 
 void draw_sprite(const SpriteOrder::Entry &entry, const Camera &camera, double inverse_determinant,
-                 const TextureView &tex, Colour *pixels, const double *z_buffer, Instructions instructions) {
+                 const TextureView &tex, Colour *pixels, const double *z_buffer, DrawnBits &drawn,
+                 Instructions instructions) {
     SpriteBox box;
-    if (tex.texels == nullptr || !project_sprite(*entry.sprite, camera, inverse_determinant, box)) {
+    int64_t row_start[VIEW_HEIGHT];
+    ColumnRuns runs;
+    if (place_sprite(entry, camera, inverse_determinant, tex, z_buffer, box, row_start, runs)) {
+        draw_lines(box, runs, row_start, tex, fog_weight(entry.distance), pixels, drawn, instructions);
+    }
+}
+
+#if defined(__x86_64__)
+// AVX-512 draws the sprites far to near, each over the last, sixteen columns
+// at a time; a texture too large for its 32-bit texel indices is drawn as
+// the portable pass draws it, over nothing drawn before.
+void draw_sprite_wide(const SpriteOrder::Entry &entry, const Camera &camera, double inverse_determinant,
+                      const TextureView &tex, Colour *pixels, const double *z_buffer) {
+    SpriteBox box;
+    int64_t row_start[VIEW_HEIGHT];
+    ColumnRuns runs;
+    if (!place_sprite(entry, camera, inverse_determinant, tex, z_buffer, box, row_start, runs)) {
         return;
     }
-    int64_t row_start[VIEW_HEIGHT];
-    texel_rows(box, tex, row_start);
-    ColumnRuns runs;
-    column_runs(box, tex, z_buffer, runs);
-    if (runs.count == 0) {
+    if (texel_count(tex) > INT32_MAX - int64_t{tex.width}) {
+        DrawnBits none{};
+        draw_lines(box, runs, row_start, tex, fog_weight(entry.distance), pixels, none, Instructions::AVX512);
         return;
     }
     FogTable fog;
-    fill_fog_table(fog, fog_weight(entry.distance), instructions);
-#if defined(__x86_64__)
-    if (instructions == Instructions::AVX512 && texel_count(tex) <= INT32_MAX - int64_t{tex.width}) {
-        draw_wide_rows(box, runs, tex, fog, row_start, pixels);
-        return;
-    }
-#endif
-    // A sprite nearer than its texture's scale shows every texel row on
-    // several screen rows, so a texel row is shaded once for all of them.
-    ShadedLine line;
-    int64_t line_row_start = NOT_DRAWN;
-    for (int64_t y = box.start_y; y < box.end_y; ++y) {
-        if (row_start[y] == NOT_DRAWN) {
-            continue;
-        }
-        if (row_start[y] != line_row_start) {
-            line_row_start = row_start[y];
-            shade_line(runs, tex, fog, line_row_start, line);
-        }
-        if (!line.any_covered) {
-            continue;
-        }
-        Colour *row = pixels + y * VIEW_WIDTH + runs.first;
-        if (line.all_covered) {
-            std::memcpy(row, line.shades, sizeof(Colour) * static_cast<std::size_t>(runs.last + 1 - runs.first));
-            continue;
-        }
-#if defined(__x86_64__)
-        if (instructions == Instructions::AVX2) {
-            blend_eights(line.shades, line.covers, runs.last + 1 - runs.first, row);
-            continue;
-        }
-#endif
-        blend_line(line, runs.last + 1 - runs.first, row);
-    }
+    fill_fog_table(fog, fog_weight(entry.distance), Instructions::AVX512);
+    draw_wide_rows(box, runs, tex, fog, row_start, pixels);
 }
+#endif
 
 } // namespace
 
@@ -249,9 +284,21 @@ void render_sprites(const Camera &camera, const SpriteList &sprites, const Asset
         return;
     }
     const double inverse_determinant = 1.0 / determinant;
-    for (const SpriteOrder::Entry &entry : order.far_to_near) {
-        draw_sprite(entry, camera, inverse_determinant, view_of(*assets.get("sprite", entry.sprite->texture_index)),
-                    pixels, z_buffer, usable_instructions);
+    const auto texture_of = [&assets](const SpriteOrder::Entry &entry) {
+        return view_of(*assets.get("sprite", entry.sprite->texture_index));
+    };
+#if defined(__x86_64__)
+    if (usable_instructions == Instructions::AVX512) {
+        for (const SpriteOrder::Entry &entry : order.far_to_near) {
+            draw_sprite_wide(entry, camera, inverse_determinant, texture_of(entry), pixels, z_buffer);
+        }
+        return;
+    }
+#endif
+    DrawnBits drawn{};
+    for (auto entry = order.far_to_near.rbegin(); entry != order.far_to_near.rend(); ++entry) {
+        draw_sprite(*entry, camera, inverse_determinant, texture_of(*entry), pixels, z_buffer, drawn,
+                    usable_instructions);
     }
 }
 
