@@ -121,6 +121,13 @@ void column_runs(const SpriteBox &box, const TextureView &tex, const double *z_b
         runs.first = std::min(runs.first, stripe);
         runs.last = stripe;
     }
+    int32_t r = 1;
+    for (int32_t w = 0; w <= ROW_WORDS; ++w) {
+        while (r <= runs.count && runs.word[r] < w) {
+            ++r;
+        }
+        runs.first_run[w] = r;
+    }
 }
 
 // The pixels of the view a sprite already drawn has covered, a bit each.
@@ -152,14 +159,24 @@ void draw_line(const ColumnRuns &runs, const TextureView &tex, int64_t row_start
     const int32_t last_word = static_cast<int32_t>(runs.last / 64);
     uint64_t covered[ROW_WORDS];
     uint64_t open[ROW_WORDS];
+    // Texel columns rise along the runs, so when the last run's texel is
+    // inside the image every run's is.
+    const bool all_inside = row_start + runs.texel[runs.count] < count;
     for (int32_t w = first_word; w <= last_word; ++w) {
-        covered[w] = 0;
-    }
-    for (int32_t r = 1; r <= runs.count; ++r) {
-        const int64_t at = row_start + runs.texel[r];
-        const bool inside = at < count;
-        const bool opaque = inside && tex.texels[inside ? at : 0].a != 0;
-        covered[runs.word[r]] |= runs.mask[r] & (uint64_t{0} - uint64_t{opaque});
+        uint64_t bits = 0;
+        if (all_inside) {
+            for (int32_t r = runs.first_run[w]; r < runs.first_run[w + 1]; ++r) {
+                const uint64_t opaque = tex.texels[row_start + runs.texel[r]].a != 0;
+                bits |= runs.mask[r] & (uint64_t{0} - opaque);
+            }
+        } else {
+            for (int32_t r = runs.first_run[w]; r < runs.first_run[w + 1]; ++r) {
+                const int64_t at = row_start + runs.texel[r];
+                const uint64_t opaque = at < count && tex.texels[at].a != 0;
+                bits |= runs.mask[r] & (uint64_t{0} - opaque);
+            }
+        }
+        covered[w] = bits;
     }
     uint64_t any_open = 0;
     for (int32_t w = first_word; w <= last_word; ++w) {
