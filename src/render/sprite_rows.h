@@ -42,10 +42,13 @@ inline constexpr int ROW_WORDS = (VIEW_WIDTH + 63) / 64;
 // runs: texel[r] is run r's texel column for r in 1..count, run_of[x] names
 // column x's run, run 0 standing for the columns not drawn. A run is
 // unbroken and lies within one word of a row's bits: its columns are the
-// bits `mask[r]` of word `word[r]`, and word w's runs are those from
-// first_run[w] up to first_run[w + 1].
+// bits `mask[r]` of word `word[r]`, the `length[r]` columns from
+// `column[r]`, and word w's runs are those from first_run[w] up to
+// first_run[w + 1].
 struct ColumnRuns {
     int64_t texel[VIEW_WIDTH + 1];
+    int32_t column[VIEW_WIDTH + 1];
+    int32_t length[VIEW_WIDTH + 1];
     int32_t word[VIEW_WIDTH + 1];
     uint64_t mask[VIEW_WIDTH + 1];
     int32_t first_run[ROW_WORDS + 1];

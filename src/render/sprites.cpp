@@ -113,9 +113,12 @@ void column_runs(const SpriteBox &box, const TextureView &tex, const double *z_b
         if (runs.count == 0 || runs.texel[runs.count] != tex_x || stripe != runs.last + 1 || stripe % 64 == 0) {
             ++runs.count;
             runs.texel[runs.count] = tex_x;
+            runs.column[runs.count] = static_cast<int32_t>(stripe);
+            runs.length[runs.count] = 0;
             runs.word[runs.count] = static_cast<int32_t>(stripe / 64);
             runs.mask[runs.count] = 0;
         }
+        ++runs.length[runs.count];
         runs.mask[runs.count] |= uint64_t{1} << (stripe % 64);
         runs.run_of[stripe] = runs.count;
         runs.first = std::min(runs.first, stripe);
@@ -141,13 +144,44 @@ struct DrawnBits {
 };
 
 // What a sprite's lines share while it is drawn: its fog table, filled
-// when a line first shows a pixel, and each run's shade on the line.
+// when a line first shows a pixel, each run's shade on the line, and the
+// shades laid over the columns of its words with many open pixels.
 struct SpriteShading {
     float weight;
     bool fog_filled;
     FogTable fog;
     uint32_t shade[VIEW_WIDTH + 1];
+    uint32_t spread[VIEW_WIDTH];
 };
+
+// A word with at least this many open pixels is laid over its row four
+// pixels at a time; fewer are written one by one.
+constexpr int DENSE_WORD = 24;
+
+// FOUR_LANES[b] has lane i set where bit i of b is.
+constexpr U32x4 lanes_of(unsigned bits) {
+    return U32x4{bits & 1 ? ~0U : 0U, bits & 2 ? ~0U : 0U, bits & 4 ? ~0U : 0U, bits & 8 ? ~0U : 0U};
+}
+constexpr U32x4 FOUR_LANES[16] = {lanes_of(0),  lanes_of(1),  lanes_of(2),  lanes_of(3), lanes_of(4),  lanes_of(5),
+                                  lanes_of(6),  lanes_of(7),  lanes_of(8),  lanes_of(9), lanes_of(10), lanes_of(11),
+                                  lanes_of(12), lanes_of(13), lanes_of(14), lanes_of(15)};
+
+// The pixels `bits` marks in word w of a row take their shades from
+// `spread`, four at a time, each lane choosing between the shade and the
+// pixel there.
+void lay_word(const uint32_t *spread, int32_t w, uint64_t bits, Colour *pixel_row) {
+    const int32_t from = w * 64;
+    const int32_t to = std::min(from + 64, VIEW_WIDTH);
+    for (int32_t x = from; x < to; x += 4, bits >>= 4) {
+        const U32x4 cover = FOUR_LANES[bits & 15];
+        U32x4 old;
+        U32x4 shade;
+        std::memcpy(&old, pixel_row + x, sizeof old);
+        std::memcpy(&shade, spread + x, sizeof shade);
+        const U32x4 laid = (shade & cover) | (old & ~cover);
+        std::memcpy(pixel_row + x, &laid, sizeof laid);
+    }
+}
 
 // The screen rows y..end - 1, which show one texel row from row_start: the
 // covered pixels of its runs (an opaque texel inside the image), then the
@@ -159,6 +193,7 @@ void draw_line(const ColumnRuns &runs, const TextureView &tex, int64_t row_start
     const int32_t last_word = static_cast<int32_t>(runs.last / 64);
     uint64_t covered[ROW_WORDS];
     uint64_t open[ROW_WORDS];
+    bool dense[ROW_WORDS];
     // Texel columns rise along the runs, so when the last run's texel is
     // inside the image every run's is.
     const bool all_inside = row_start + runs.texel[runs.count] < count;
@@ -185,6 +220,7 @@ void draw_line(const ColumnRuns &runs, const TextureView &tex, int64_t row_start
             bits |= covered[w] & ~drawn.row[row][w];
         }
         open[w] = bits;
+        dense[w] = std::popcount(bits) >= DENSE_WORD;
         any_open |= bits;
     }
     if (any_open == 0) {
@@ -200,6 +236,9 @@ void draw_line(const ColumnRuns &runs, const TextureView &tex, int64_t row_start
         if ((runs.mask[r] & open[runs.word[r]]) != 0) {
             const Colour shade = fogged(shading.fog, tex.texels[row_start + runs.texel[r]]);
             std::memcpy(&shading.shade[r], &shade, sizeof shade);
+            if (dense[runs.word[r]]) {
+                std::fill_n(shading.spread + runs.column[r], runs.length[r], shading.shade[r]);
+            }
         }
     }
     for (int64_t row = y; row < end; ++row) {
@@ -207,6 +246,10 @@ void draw_line(const ColumnRuns &runs, const TextureView &tex, int64_t row_start
         for (int32_t w = first_word; w <= last_word; ++w) {
             uint64_t bits = covered[w] & ~drawn.row[row][w];
             drawn.row[row][w] |= covered[w];
+            if (dense[w]) {
+                lay_word(shading.spread, w, bits, pixel_row);
+                continue;
+            }
             while (bits != 0) {
                 const int64_t x = int64_t{w} * 64 + std::countr_zero(bits);
                 std::memcpy(pixel_row + x, &shading.shade[runs.run_of[x]], sizeof(Colour));
