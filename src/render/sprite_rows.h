@@ -44,7 +44,7 @@ inline constexpr int ROW_WORDS = (VIEW_WIDTH + 63) / 64;
 // unbroken and lies within one word of a row's bits: its columns are the
 // bits `mask[r]` of word `word[r]`, the `length[r]` columns from
 // `column[r]`, and word w's runs are those from first_run[w] up to
-// first_run[w + 1].
+// first_run[w + 1], their columns the bits `columns[w]`.
 struct ColumnRuns {
     int64_t texel[VIEW_WIDTH + 1];
     int32_t column[VIEW_WIDTH + 1];
@@ -52,6 +52,7 @@ struct ColumnRuns {
     int32_t word[VIEW_WIDTH + 1];
     uint64_t mask[VIEW_WIDTH + 1];
     int32_t first_run[ROW_WORDS + 1];
+    uint64_t columns[ROW_WORDS];
     int32_t run_of[VIEW_WIDTH];
     int32_t count;
     int64_t first; // the first and last drawn columns

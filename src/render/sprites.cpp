@@ -131,6 +131,12 @@ void column_runs(const SpriteBox &box, const TextureView &tex, const double *z_b
         }
         runs.first_run[w] = r;
     }
+    for (int32_t w = 0; w < ROW_WORDS; ++w) {
+        runs.columns[w] = 0;
+        for (int32_t run = runs.first_run[w]; run < runs.first_run[w + 1]; ++run) {
+            runs.columns[w] |= runs.mask[run];
+        }
+    }
 }
 
 // The pixels of the view a sprite already drawn has covered, a bit each.
@@ -153,6 +159,15 @@ struct SpriteShading {
     uint32_t shade[VIEW_WIDTH + 1];
     uint32_t spread[VIEW_WIDTH];
 };
+
+// std::popcount without the instruction, which the baseline lacks, is a
+// library call.
+int bit_count(uint64_t bits) {
+    bits = bits - ((bits >> 1) & 0x5555555555555555U);
+    bits = (bits & 0x3333333333333333U) + ((bits >> 2) & 0x3333333333333333U);
+    bits = (bits + (bits >> 4)) & 0x0f0f0f0f0f0f0f0fU;
+    return static_cast<int>((bits * 0x0101010101010101U) >> 56);
+}
 
 // A word with at least this many open pixels is laid over its row four
 // pixels at a time; fewer are written one by one.
@@ -197,31 +212,34 @@ void draw_line(const ColumnRuns &runs, const TextureView &tex, int64_t row_start
     // Texel columns rise along the runs, so when the last run's texel is
     // inside the image every run's is.
     const bool all_inside = row_start + runs.texel[runs.count] < count;
+    uint64_t any_open = 0;
     for (int32_t w = first_word; w <= last_word; ++w) {
+        uint64_t undrawn = 0;
+        for (int64_t row = y; row < end; ++row) {
+            undrawn |= ~drawn.row[row][w];
+        }
+        // Behind what is drawn in every row of the line, the word's covers
+        // change nothing and are not looked up.
+        const bool seen = (undrawn & runs.columns[w]) != 0;
+        const int32_t first_run = runs.first_run[w];
+        const int32_t end_run = seen ? runs.first_run[w + 1] : first_run;
         uint64_t bits = 0;
         if (all_inside) {
-            for (int32_t r = runs.first_run[w]; r < runs.first_run[w + 1]; ++r) {
+            for (int32_t r = first_run; r < end_run; ++r) {
                 const uint64_t opaque = tex.texels[row_start + runs.texel[r]].a != 0;
                 bits |= runs.mask[r] & (uint64_t{0} - opaque);
             }
         } else {
-            for (int32_t r = runs.first_run[w]; r < runs.first_run[w + 1]; ++r) {
+            for (int32_t r = first_run; r < end_run; ++r) {
                 const int64_t at = row_start + runs.texel[r];
                 const uint64_t opaque = at < count && tex.texels[at].a != 0;
                 bits |= runs.mask[r] & (uint64_t{0} - opaque);
             }
         }
         covered[w] = bits;
-    }
-    uint64_t any_open = 0;
-    for (int32_t w = first_word; w <= last_word; ++w) {
-        uint64_t bits = 0;
-        for (int64_t row = y; row < end; ++row) {
-            bits |= covered[w] & ~drawn.row[row][w];
-        }
-        open[w] = bits;
-        dense[w] = std::popcount(bits) >= DENSE_WORD;
-        any_open |= bits;
+        open[w] = bits & undrawn;
+        dense[w] = bit_count(open[w]) >= DENSE_WORD;
+        any_open |= open[w];
     }
     if (any_open == 0) {
         return;
