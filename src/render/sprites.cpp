@@ -250,12 +250,17 @@ void draw_line(const ColumnRuns &runs, const TextureView &tex, int64_t row_start
     }
     // A run's columns are all covered or none, so a run with an open pixel
     // is inside the image.
-    for (int32_t r = 1; r <= runs.count; ++r) {
-        if ((runs.mask[r] & open[runs.word[r]]) != 0) {
-            const Colour shade = fogged(shading.fog, tex.texels[row_start + runs.texel[r]]);
-            std::memcpy(&shading.shade[r], &shade, sizeof shade);
-            if (dense[runs.word[r]]) {
-                std::fill_n(shading.spread + runs.column[r], runs.length[r], shading.shade[r]);
+    for (int32_t w = first_word; w <= last_word; ++w) {
+        if (open[w] == 0) {
+            continue;
+        }
+        for (int32_t r = runs.first_run[w]; r < runs.first_run[w + 1]; ++r) {
+            if ((runs.mask[r] & open[w]) != 0) {
+                const Colour shade = fogged(shading.fog, tex.texels[row_start + runs.texel[r]]);
+                std::memcpy(&shading.shade[r], &shade, sizeof shade);
+                if (dense[w]) {
+                    std::fill_n(shading.spread + runs.column[r], runs.length[r], shading.shade[r]);
+                }
             }
         }
     }
@@ -264,6 +269,9 @@ void draw_line(const ColumnRuns &runs, const TextureView &tex, int64_t row_start
         for (int32_t w = first_word; w <= last_word; ++w) {
             uint64_t bits = covered[w] & ~drawn.row[row][w];
             drawn.row[row][w] |= covered[w];
+            if (bits == 0) {
+                continue;
+            }
             if (dense[w]) {
                 lay_word(shading.spread, w, bits, pixel_row);
                 continue;
