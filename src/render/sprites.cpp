@@ -56,6 +56,40 @@ int64_t scaled_quotient(int64_t offset, int32_t texture_size, int64_t extent) {
     return product / extent / FIXED_POINT;
 }
 
+// scaled_quotient(first + k * FIXED_POINT, size, extent) for k < count, into
+// quotients[k], or false when some product leaves the 64-bit range or the
+// offsets start below 0. Dividing by the extent and then by FIXED_POINT
+// truncates as dividing by their product does, for products of no sign
+// and a positive extent, so the quotients and their remainders are stepped
+// by additions: one division for the row or the column instead of one a
+// pixel.
+bool stepped_quotients(int64_t first, int32_t size, int64_t extent, int64_t count, int64_t *quotients) {
+    int64_t span = 0;
+    int64_t last = 0;
+    int64_t last_product = 0;
+    int64_t divisor = 0;
+    if (count <= 0 || first < 0 || extent <= 0 || size <= 0 || __builtin_mul_overflow(count - 1, FIXED_POINT, &span) ||
+        __builtin_add_overflow(first, span, &last) || __builtin_mul_overflow(last, int64_t{size}, &last_product) ||
+        __builtin_mul_overflow(extent, FIXED_POINT, &divisor)) {
+        return false;
+    }
+    const int64_t step = FIXED_POINT * size;
+    const int64_t step_quotient = step / divisor;
+    const int64_t step_remainder = step % divisor;
+    int64_t quotient = first * size / divisor;
+    int64_t remainder = first * size % divisor;
+    for (int64_t k = 0; k < count; ++k) {
+        quotients[k] = quotient;
+        quotient += step_quotient;
+        remainder += step_remainder;
+        if (remainder >= divisor) {
+            ++quotient;
+            remainder -= divisor;
+        }
+    }
+    return true;
+}
+
 // False when the sprite is on or behind the camera plane or covers no pixel.
 bool project_sprite(const Sprite &sprite, const Camera &camera, double inverse_determinant, SpriteBox &box) {
     const Vec2 rel_pos = sprite.pos - camera.pos;
@@ -87,6 +121,15 @@ bool project_sprite(const Sprite &sprite, const Camera &camera, double inverse_d
 // Texel rows depend only on the screen row, so each row's start in the
 // texture is worked out once per sprite: row_start[y] for the box's rows.
 void texel_rows(const SpriteBox &box, const TextureView &tex, int64_t *row_start) {
+    const int64_t first =
+        (box.start_y - box.z_move) * FIXED_POINT - HORIZON * FIXED_POINT + box.height * (FIXED_POINT / 2);
+    int64_t tex_y[VIEW_HEIGHT];
+    if (stepped_quotients(first, tex.height, box.height, box.end_y - box.start_y, tex_y)) {
+        for (int64_t y = box.start_y; y < box.end_y; ++y) {
+            row_start[y] = tex_y[y - box.start_y] * tex.width;
+        }
+        return;
+    }
     for (int64_t y = box.start_y; y < box.end_y; ++y) {
         const int64_t d = (y - box.z_move) * FIXED_POINT - HORIZON * FIXED_POINT + box.height * (FIXED_POINT / 2);
         const int64_t tex_y = scaled_quotient(d, tex.height, box.height);
@@ -98,13 +141,17 @@ void column_runs(const SpriteBox &box, const TextureView &tex, const double *z_b
     runs.count = 0;
     runs.first = box.end_x;
     runs.last = box.start_x - 1;
+    int64_t quotients[VIEW_WIDTH];
+    const bool stepped = stepped_quotients(FIXED_POINT * (box.start_x - box.left), tex.width, box.width,
+                                           box.end_x - box.start_x, quotients);
     for (int64_t stripe = box.start_x; stripe < box.end_x; ++stripe) {
         // Column 0 is left bare on purpose (> 0, not >= 0), as the end clamps
         // leave column 799 and row 449: the game's picture has always had
         // those gaps and the golden frames pin them. A column behind the wall
         // there is not drawn either.
         const int64_t tex_x = stripe > 0 && stripe < VIEW_WIDTH && box.depth < z_buffer[stripe]
-                                  ? scaled_quotient(FIXED_POINT * (stripe - box.left), tex.width, box.width)
+                                  ? stepped ? quotients[stripe - box.start_x]
+                                            : scaled_quotient(FIXED_POINT * (stripe - box.left), tex.width, box.width)
                                   : NOT_DRAWN;
         if (tex_x == NOT_DRAWN) {
             runs.run_of[stripe] = 0;
