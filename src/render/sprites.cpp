@@ -320,6 +320,12 @@ void draw_line(const ColumnRuns &runs, const TextureView &tex, int64_t row_start
                 continue;
             }
             if (dense[w]) {
+#if defined(__x86_64__)
+                if (instructions == Instructions::AVX2) {
+                    lay_word_eights(shading.spread, w, bits, pixel_row);
+                    continue;
+                }
+#endif
                 lay_word(shading.spread, w, bits, pixel_row);
                 continue;
             }
