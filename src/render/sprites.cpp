@@ -192,9 +192,29 @@ void column_runs(const SpriteBox &box, const TextureView &tex, const double *z_b
 // whatever was under it, so this leaves the picture of drawing them far to
 // near, each over the last, and spares the fog and the writes of every
 // pixel a nearer sprite hides (most of a crowd's).
+// Only the rows from cleared_from up to cleared_to hold bits; the others are
+// cleared when a sprite first reaches them, so a pass of a few small
+// sprites clears little.
 struct DrawnBits {
     uint64_t row[VIEW_HEIGHT][ROW_WORDS];
+    int64_t cleared_from = 0;
+    int64_t cleared_to = 0;
 };
+
+void clear_rows(DrawnBits &drawn, int64_t from, int64_t to) {
+    if (drawn.cleared_from == drawn.cleared_to) {
+        drawn.cleared_from = from;
+        drawn.cleared_to = from;
+    }
+    for (int64_t row = from; row < std::min(to, drawn.cleared_from); ++row) {
+        std::fill_n(drawn.row[row], ROW_WORDS, uint64_t{0});
+    }
+    for (int64_t row = std::max(from, drawn.cleared_to); row < to; ++row) {
+        std::fill_n(drawn.row[row], ROW_WORDS, uint64_t{0});
+    }
+    drawn.cleared_from = std::min(drawn.cleared_from, from);
+    drawn.cleared_to = std::max(drawn.cleared_to, to);
+}
 
 // What a sprite's lines share while it is drawn: its fog table, filled
 // when a line first shows a pixel, each run's shade on the line, and the
@@ -355,6 +375,7 @@ bool place_sprite(const SpriteOrder::Entry &entry, const Camera &camera, double 
 // screen rows, so each texel row is drawn once for all of them.
 void draw_lines(const SpriteBox &box, const ColumnRuns &runs, const int64_t *row_start, const TextureView &tex,
                 float weight, Colour *pixels, DrawnBits &drawn, Instructions instructions) {
+    clear_rows(drawn, box.start_y, box.end_y);
     SpriteShading shading;
     shading.weight = weight;
     shading.fog_filled = false;
@@ -394,7 +415,7 @@ void draw_sprite_wide(const SpriteOrder::Entry &entry, const Camera &camera, dou
         return;
     }
     if (texel_count(tex) > INT32_MAX - int64_t{tex.width}) {
-        DrawnBits none{};
+        DrawnBits none;
         draw_lines(box, runs, row_start, tex, fog_weight(entry.distance), pixels, none, Instructions::AVX512);
         return;
     }
@@ -434,7 +455,7 @@ void render_sprites(const Camera &camera, const SpriteList &sprites, const Asset
         return;
     }
 #endif
-    DrawnBits drawn{};
+    DrawnBits drawn;
     for (auto entry = order.far_to_near.rbegin(); entry != order.far_to_near.rend(); ++entry) {
         draw_sprite(*entry, camera, inverse_determinant, texture_of(*entry), pixels, z_buffer, drawn,
                     usable_instructions);
