@@ -379,6 +379,11 @@ void draw_lines(const SpriteBox &box, const ColumnRuns &runs, const int64_t *row
     SpriteShading shading;
     shading.weight = weight;
     shading.fog_filled = false;
+    // A dense word is laid whole, its columns no run shows masked off: they
+    // read zeros, not what the stack held.
+    const int64_t spread_from = runs.first / 64 * 64;
+    const int64_t spread_to = std::min<int64_t>(runs.last / 64 * 64 + 64, VIEW_WIDTH);
+    std::fill(shading.spread + spread_from, shading.spread + spread_to, 0U);
     for (int64_t y = box.start_y; y < box.end_y;) {
         int64_t end = y + 1;
         while (end < box.end_y && row_start[end] == row_start[y]) {
