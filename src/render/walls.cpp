@@ -188,12 +188,17 @@ void draw_uniform_block(const WallPlan &walls, int first, Colour *pixels, FogCac
     }
 }
 
-// Casts the ray of one column, stores its depth, and sets up its stripe.
-WallStripe cast_stripe(const Camera &camera, const MapCell *map, const Assets &assets, Vec2 ray_dir, double &depth) {
-    WallStripe stripe{};
+// Casts the ray of one column, stores its depth, and sets up its stripe:
+// flat for a cell above 1, else (a hit cell is above 0) textured with world
+// texture 0. The stripe is written in place: a record built apart and copied
+// in is stored in pieces and loaded whole, which the processor cannot forward
+// and waits for.
+void cast_stripe(const Camera &camera, const MapCell *map, const TextureView &texture, Vec2 ray_dir, double &depth,
+                 WallStripe &stripe) {
+    stripe = WallStripe{};
     const RaycastHit hit = cast_ray(map, camera.pos, ray_dir);
     if (!hit.hit) {
-        return stripe;
+        return;
     }
     const double perp_wall_dist = hit.dist;
     const int32_t side = hit.side;
@@ -211,7 +216,7 @@ WallStripe cast_stripe(const Camera &camera, const MapCell *map, const Assets &a
     }
     depth = perp_wall_dist;
     if (draw_start >= draw_end) {
-        return stripe;
+        return;
     }
 
     const MapCell value = map[hit.map_pos.y * MAP_WIDTH + hit.map_pos.x];
@@ -219,11 +224,10 @@ WallStripe cast_stripe(const Camera &camera, const MapCell *map, const Assets &a
         stripe.draw_start = draw_start;
         stripe.draw_end = draw_end;
         stripe.flat = value == 2 ? WALL_VALUE_2 : WALL_OTHER;
-        return stripe;
+        return;
     }
-    const TextureView texture = view_of(*assets.get("w", static_cast<int32_t>(value - 1)));
     if (texture.texels == nullptr) {
-        return stripe;
+        return;
     }
     double wall_x = side == 0 ? camera.pos.y + perp_wall_dist * ray_dir.y : camera.pos.x + perp_wall_dist * ray_dir.x;
     wall_x -= std::floor(wall_x);
@@ -232,7 +236,13 @@ WallStripe cast_stripe(const Camera &camera, const MapCell *map, const Assets &a
     if ((side == 0 && ray_dir.x > 0) || (side == 1 && ray_dir.y < 0)) {
         tex_x = texture.width - tex_x - 1;
     }
-    return WallStripe{draw_start, draw_end, true, Colour{}, texture, tex_x, line_height, perp_wall_dist};
+    stripe.draw_start = draw_start;
+    stripe.draw_end = draw_end;
+    stripe.textured = true;
+    stripe.texture = texture;
+    stripe.tex_x = tex_x;
+    stripe.line_height = line_height;
+    stripe.perp_wall_dist = perp_wall_dist;
 }
 
 } // namespace
@@ -246,9 +256,10 @@ bool writes_every_row(const WallStripe &stripe) {
 void cast_walls(const Camera &camera, const MapCell *map, const Assets &assets, double *z_buffer, WallPlan &walls) {
     const Vec2 fov_left = camera.fov_left;
     const Vec2 fov_right = camera.fov_right;
+    const TextureView texture = view_of(*assets.get("w", 0));
     for (int i = 0; i < VIEW_WIDTH; ++i) {
         const Vec2 ray_dir = fov_left + (fov_right - fov_left) * (i / COLUMNS);
-        walls.stripes[i] = cast_stripe(camera, map, assets, ray_dir, z_buffer[i]);
+        cast_stripe(camera, map, texture, ray_dir, z_buffer[i], walls.stripes[i]);
     }
 }
 
