@@ -16,22 +16,60 @@ constexpr Colour WALL_OTHER{255, 0, 255, 255};
 
 // Drawn column by column, a stripe is a run of single-pixel stores a row
 // apart into a frame larger than the cache, one cache line touched per pixel.
-// So the stripes of a block of 16 columns (one cache line of a row) are drawn
-// row by row: the rows that every column of the block draws flat are copied
-// as one line, and textured stripes are drawn down a copy of the block's
-// rows, which stays in the first-level cache, and copied back a row at a time.
+// So the stripes are drawn by blocks of 16 columns (one cache line of a row).
+// Textured stripes are drawn down a copy of the block's rows, which stays in
+// the first-level cache, and copied back a row at a time; the rows where the
+// block's flat stripes differ in height are drawn column by column. The rest
+// is lines: the rows that every column of a block draws flat are one line, and
+// a run of blocks of like textured stripes (a wall up close) is the lines of
+// its texel rows. Those are written last, row by row across the whole view,
+// as a fill writes it: a block's rows one under the other are lines 3200
+// bytes apart, which the processor stores at half the speed.
 constexpr int WALL_BLOCK = 16;
+constexpr int WALL_BLOCKS = VIEW_WIDTH / WALL_BLOCK;
 
 // What the columns of one block draw: flat stripes by rows draw_start up to
 // draw_end (empty for the others), and the textured ones.
 struct WallBlock {
     int32_t draw_start[WALL_BLOCK];
     int32_t draw_end[WALL_BLOCK];
-    Colour flat[WALL_BLOCK];
     const WallStripe *textured[WALL_BLOCK];
     int textured_column[WALL_BLOCK];
     int textured_count;
     Colour rows[VIEW_HEIGHT][WALL_BLOCK]; // the block's rows while textured stripes are drawn
+};
+
+// Columns x up to x + width of rows top up to bottom: row y is the line
+// lines + line_width * (tex_y[y - top] & mask), or without tex_y the line
+// lines itself, read 16 colours a block, `block_step` colours apart: 16, or
+// 0 where every block of the line has the first one's colours (a wall of one
+// colour), so the copy reads one block, as a fill does.
+struct WallSpan {
+    int32_t x;
+    int32_t width;
+    int32_t top;
+    int32_t bottom;
+    const Colour *lines;
+    int32_t line_width;
+    int32_t block_step;
+    const uint32_t *tex_y;
+    uint32_t mask;
+};
+
+// Room for the lines and texel rows of the runs of like blocks until the
+// sweep: every block of a view up close with textures 64 texels tall. A run
+// that finds no room left writes its rows straight into the frame.
+constexpr int SWEEP_COLOURS = VIEW_WIDTH * 64;
+constexpr int SWEEP_TEXEL_ROWS = 8;
+
+struct WallSweep {
+    WallSpan spans[WALL_BLOCKS];
+    int span_count;
+    Colour flat[VIEW_WIDTH]; // each flat stripe's colour, in its column
+    Colour lines[SWEEP_COLOURS];
+    int colours_used;
+    uint32_t tex_y[SWEEP_TEXEL_ROWS][VIEW_HEIGHT];
+    int tex_y_used;
 };
 
 // For every row of a stripe, tex_pos = start + k * step summed in double
@@ -153,39 +191,161 @@ bool same_weight(float a, float b) {
     return a_bits == b_bits;
 }
 
-// A uniform block: the texel rows stepped once, as draw_textured_stripe does,
-// each texel row's line of 16 shades made once, and every row of the block
-// copied from its line straight into the frame, one cache line.
-void draw_uniform_block(const WallPlan &walls, int first, Colour *pixels, FogCache &fogs, Instructions instructions) {
-    const WallStripe &lead = walls.stripes[first];
-    const int32_t height = lead.texture.height;
-    Colour lines[VIEW_HEIGHT][WALL_BLOCK];
-    for (int c = 0; c < WALL_BLOCK; ++c) {
+// The lines of a uniform block's texel rows: line v, `line_width` colours
+// from lines + line_width * v, holds the 16 columns' shades of texel row v.
+void shade_uniform_lines(const WallPlan &walls, int first, Colour *lines, int32_t line_width, FogCache &fogs,
+                         Instructions instructions) {
+    const int32_t height = walls.stripes[first].texture.height;
+    // Up close many neighbouring columns show one texel column at one
+    // distance: such a run of columns shades its texel column once, and each
+    // line is put together from the runs' shades through lane masks.
+    uint32_t shades[WALL_BLOCK][VIEW_HEIGHT];
+    uint32_t in_run[WALL_BLOCK][WALL_BLOCK];
+    int runs = 0;
+    for (int c = 0; c < WALL_BLOCK; ++runs) {
         const WallStripe &stripe = walls.stripes[first + c];
         const float weight = fog_weight(stripe.perp_wall_dist);
-        // Up close many neighbouring columns show one texel column at one
-        // distance: its shades are those of the column before.
-        if (c > 0 && stripe.tex_x == walls.stripes[first + c - 1].tex_x &&
-            same_weight(weight, fog_weight(walls.stripes[first + c - 1].perp_wall_dist))) {
-            for (int32_t v = 0; v < height; ++v) {
-                lines[v][c] = lines[v][c - 1];
-            }
-            continue;
+        int end = c + 1;
+        while (end < WALL_BLOCK && walls.stripes[first + end].tex_x == stripe.tex_x &&
+               same_weight(weight, fog_weight(walls.stripes[first + end].perp_wall_dist))) {
+            ++end;
         }
         const FogTable &fog = cached_fog_table(fogs, weight, instructions);
+        const Colour *column = stripe.texture.texels + stripe.tex_x;
         for (int32_t v = 0; v < height; ++v) {
-            lines[v][c] = fogged(fog, stripe.texture.texels[int64_t{stripe.texture.width} * v + stripe.tex_x]);
+            const Colour shade = fogged(fog, column[int64_t{stripe.texture.width} * v]);
+            std::memcpy(&shades[runs][v], &shade, sizeof shade);
         }
+        for (int i = 0; i < WALL_BLOCK; ++i) {
+            in_run[runs][i] = i >= c && i < end ? ~0U : 0U;
+        }
+        c = end;
     }
-    const double step = 1.0 * height / lead.line_height;
+    for (int32_t v = 0; v < height; ++v) {
+        uint32_t line[WALL_BLOCK] = {};
+        for (int r = 0; r < runs; ++r) {
+            const uint32_t shade = shades[r][v];
+            for (int i = 0; i < WALL_BLOCK; ++i) {
+                line[i] |= shade & in_run[r][i];
+            }
+        }
+        std::memcpy(lines + int64_t{line_width} * v, line, sizeof line);
+    }
+}
+
+// The texel rows of a uniform block, stepped once, as draw_textured_stripe
+// does.
+void uniform_texel_rows(const WallStripe &lead, uint32_t *tex_y, Instructions instructions) {
+    const double step = 1.0 * lead.texture.height / lead.line_height;
     const double start = (lead.draw_start - HORIZON + lead.line_height / 2) * step;
-    uint32_t tex_y[VIEW_HEIGHT];
     stripe_texel_rows(lead, start, step, tex_y, instructions);
-    const uint32_t mask = static_cast<uint32_t>(height - 1);
+}
+
+// Whether two uniform blocks step through the same texel rows: those are a
+// function of the rows drawn, the projected height and the texture's height.
+bool same_texel_rows(const WallStripe &a, const WallStripe &b) {
+    return a.draw_start == b.draw_start && a.draw_end == b.draw_end && a.line_height == b.line_height &&
+           a.texture.height == b.texture.height;
+}
+
+// A uniform block without room in the sweep: every row copied from its line
+// straight into the frame.
+void draw_uniform_block(const WallPlan &walls, int first, Colour *pixels, FogCache &fogs, Instructions instructions) {
+    const WallStripe &lead = walls.stripes[first];
+    Colour lines[VIEW_HEIGHT][WALL_BLOCK];
+    shade_uniform_lines(walls, first, lines[0], WALL_BLOCK, fogs, instructions);
+    uint32_t tex_y[VIEW_HEIGHT];
+    uniform_texel_rows(lead, tex_y, instructions);
+    const uint32_t mask = static_cast<uint32_t>(lead.texture.height - 1);
     Colour *row = pixels + lead.draw_start * VIEW_WIDTH + first;
     for (int32_t k = 0; k < lead.draw_end - lead.draw_start; ++k, row += VIEW_WIDTH) {
         std::memcpy(row, lines[tex_y[k] & mask], sizeof lines[0]);
     }
+}
+
+// The run of `blocks` uniform blocks from `first`, which step through the same
+// texel rows: their lines side by side and their texel rows made in the
+// sweep's room, for one span. False, with nothing made, when there is no room.
+bool plan_uniform_run(const WallPlan &walls, int first, int blocks, WallSweep &sweep, FogCache &fogs,
+                      Instructions instructions) {
+    const WallStripe &lead = walls.stripes[first];
+    const int32_t width = blocks * WALL_BLOCK;
+    if (sweep.colours_used + width * lead.texture.height > SWEEP_COLOURS || sweep.tex_y_used == SWEEP_TEXEL_ROWS) {
+        return false;
+    }
+    Colour *lines = sweep.lines + sweep.colours_used;
+    sweep.colours_used += width * lead.texture.height;
+    for (int b = 0; b < blocks; ++b) {
+        shade_uniform_lines(walls, first + b * WALL_BLOCK, lines + b * WALL_BLOCK, width, fogs, instructions);
+    }
+    uint32_t *tex_y = sweep.tex_y[sweep.tex_y_used++];
+    uniform_texel_rows(lead, tex_y, instructions);
+    sweep.spans[sweep.span_count++] = WallSpan{
+        first, width, lead.draw_start, lead.draw_end, lines, width, WALL_BLOCK, tex_y,
+        static_cast<uint32_t>(lead.texture.height - 1)};
+    return true;
+}
+
+// Rows `from` up to `to` of a block's flat stripes, column by column.
+void draw_flat_rows(const WallBlock &block, const Colour *flat, int32_t from, int32_t to, Colour *pixels) {
+    for (int32_t y = from; y < to; ++y) {
+        Colour *row = pixels + y * VIEW_WIDTH;
+        for (int c = 0; c < WALL_BLOCK; ++c) {
+            if (y >= block.draw_start[c] && y < block.draw_end[c]) {
+                row[c] = flat[c];
+            }
+        }
+    }
+}
+
+// A block that is not uniform: its textured stripes drawn, then the rows
+// where its flat stripes differ in height; the rows all of them draw flat
+// are left to the sweep, in the span of the block before where it has the
+// same rows.
+void draw_block(const WallPlan &walls, int first, WallBlock &block, WallSweep &sweep, Colour *pixels,
+                FogCache &fogs, Instructions instructions) {
+    block.textured_count = 0;
+    int32_t top = VIEW_HEIGHT;
+    int32_t bottom = 0;
+    int32_t solid_top = 0;
+    int32_t solid_bottom = VIEW_HEIGHT;
+    for (int c = 0; c < WALL_BLOCK; ++c) {
+        const WallStripe &stripe = walls.stripes[first + c];
+        const bool flat = !stripe.textured;
+        block.draw_start[c] = flat ? stripe.draw_start : 0;
+        block.draw_end[c] = flat ? stripe.draw_end : 0;
+        sweep.flat[first + c] = stripe.flat;
+        if (!flat) {
+            block.textured[block.textured_count] = &stripe;
+            block.textured_column[block.textured_count++] = c;
+        }
+        if (block.draw_start[c] < block.draw_end[c]) {
+            top = std::min(top, block.draw_start[c]);
+            bottom = std::max(bottom, block.draw_end[c]);
+        }
+        solid_top = std::max(solid_top, block.draw_start[c]);
+        solid_bottom = std::min(solid_bottom, block.draw_end[c]);
+    }
+    if (block.textured_count > 0) {
+        draw_textured_stripes(block, pixels, first, fogs, instructions);
+    }
+    if (solid_top >= solid_bottom) {
+        draw_flat_rows(block, sweep.flat + first, top, bottom, pixels + first);
+        return;
+    }
+    draw_flat_rows(block, sweep.flat + first, top, solid_top, pixels + first);
+    draw_flat_rows(block, sweep.flat + first, solid_bottom, bottom, pixels + first);
+    WallSpan *last = sweep.span_count > 0 ? &sweep.spans[sweep.span_count - 1] : nullptr;
+    if (last != nullptr && last->tex_y == nullptr && last->x + last->width == first && last->top == solid_top &&
+        last->bottom == solid_bottom) {
+        if (std::memcmp(sweep.flat + first, last->lines, sizeof(Colour) * WALL_BLOCK) != 0) {
+            last->block_step = WALL_BLOCK;
+        }
+        last->width += WALL_BLOCK;
+        return;
+    }
+    sweep.spans[sweep.span_count++] =
+        WallSpan{first, WALL_BLOCK, solid_top, solid_bottom, sweep.flat + first, 0, 0, nullptr, 0};
 }
 
 // Casts the ray of one column, stores its depth, and sets up its stripe:
@@ -265,48 +425,58 @@ void cast_walls(const Camera &camera, const MapCell *map, const Assets &assets, 
 
 void draw_walls(const WallPlan &walls, Colour *pixels, Instructions instructions) {
     WallBlock block;
+    WallSweep sweep;
+    sweep.span_count = 0;
+    sweep.colours_used = 0;
+    sweep.tex_y_used = 0;
     FogCache fogs{};
-    for (int first = 0; first < VIEW_WIDTH; first += WALL_BLOCK) {
-        if (block_is_uniform(walls, first)) {
-            draw_uniform_block(walls, first, pixels, fogs, instructions);
+    for (int first = 0; first < VIEW_WIDTH;) {
+        if (!block_is_uniform(walls, first)) {
+            draw_block(walls, first, block, sweep, pixels, fogs, instructions);
+            first += WALL_BLOCK;
             continue;
         }
-        block.textured_count = 0;
-        int32_t top = VIEW_HEIGHT;
-        int32_t bottom = 0;
-        // The rows every column of the block draws flat, copied as one line.
-        int32_t solid_top = 0;
-        int32_t solid_bottom = VIEW_HEIGHT;
-        for (int c = 0; c < WALL_BLOCK; ++c) {
-            const WallStripe &stripe = walls.stripes[first + c];
-            const bool flat = !stripe.textured;
-            block.draw_start[c] = flat ? stripe.draw_start : 0;
-            block.draw_end[c] = flat ? stripe.draw_end : 0;
-            block.flat[c] = stripe.flat;
-            if (!flat) {
-                block.textured[block.textured_count] = &stripe;
-                block.textured_column[block.textured_count++] = c;
-            }
-            if (block.draw_start[c] < block.draw_end[c]) {
-                top = std::min(top, block.draw_start[c]);
-                bottom = std::max(bottom, block.draw_end[c]);
-            }
-            solid_top = std::max(solid_top, block.draw_start[c]);
-            solid_bottom = std::min(solid_bottom, block.draw_end[c]);
+        int blocks = 1;
+        while (first + blocks * WALL_BLOCK < VIEW_WIDTH && block_is_uniform(walls, first + blocks * WALL_BLOCK) &&
+               same_texel_rows(walls.stripes[first], walls.stripes[first + blocks * WALL_BLOCK])) {
+            ++blocks;
         }
-        if (block.textured_count > 0) {
-            draw_textured_stripes(block, pixels, first, fogs, instructions);
+        if (!plan_uniform_run(walls, first, blocks, sweep, fogs, instructions)) {
+            for (int b = 0; b < blocks; ++b) {
+                draw_uniform_block(walls, first + b * WALL_BLOCK, pixels, fogs, instructions);
+            }
         }
-        for (int32_t y = top; y < bottom; ++y) {
-            Colour *row = pixels + y * VIEW_WIDTH + first;
-            if (y >= solid_top && y < solid_bottom) {
-                std::memcpy(row, block.flat, sizeof block.flat);
+        first += blocks * WALL_BLOCK;
+    }
+    int32_t top = VIEW_HEIGHT;
+    int32_t bottom = 0;
+    for (int i = 0; i < sweep.span_count; ++i) {
+        top = std::min(top, sweep.spans[i].top);
+        bottom = std::max(bottom, sweep.spans[i].bottom);
+    }
+    for (int32_t y = top; y < bottom; ++y) {
+        Colour *row = pixels + y * VIEW_WIDTH;
+        for (int i = 0; i < sweep.span_count; ++i) {
+            const WallSpan &span = sweep.spans[i];
+            if (y < span.top || y >= span.bottom) {
                 continue;
             }
-            for (int c = 0; c < WALL_BLOCK; ++c) {
-                if (y >= block.draw_start[c] && y < block.draw_end[c]) {
-                    row[c] = block.flat[c];
+            const Colour *line =
+                span.tex_y == nullptr ? span.lines : span.lines + span.line_width * (span.tex_y[y - span.top] & span.mask);
+            // A block at a time: the library's copy of a whole row takes a
+            // string instruction that runs slowly between these addresses.
+            Colour *to = row + span.x;
+            if (span.block_step == 0) {
+                // Kept in registers, as a fill keeps its block.
+                Colour block[WALL_BLOCK];
+                std::memcpy(block, line, sizeof block);
+                for (int32_t x = 0; x < span.width; x += WALL_BLOCK) {
+                    std::memcpy(to + x, block, sizeof block);
                 }
+                continue;
+            }
+            for (int32_t x = 0; x < span.width; x += WALL_BLOCK) {
+                std::memcpy(to + x, line + x, sizeof(Colour) * WALL_BLOCK);
             }
         }
     }
