@@ -40,8 +40,8 @@ struct WallBlock {
 };
 
 // Columns x up to x + width of rows top up to bottom: row y is the line
-// lines + line_width * (tex_y[y - top] & mask), or without tex_y the line
-// lines itself, read 16 colours a block, `block_step` colours apart: 16, or
+// lines + line_width * line_of[y - top], or without line_of the line lines
+// itself, read 16 colours a block, `block_step` colours apart: 16, or
 // 0 where every block of the line has the first one's colours (a wall of one
 // colour), so the copy reads one block, as a fill does.
 struct WallSpan {
@@ -52,15 +52,13 @@ struct WallSpan {
     const Colour *lines;
     int32_t line_width;
     int32_t block_step;
-    const uint32_t *tex_y;
-    uint32_t mask;
+    const uint16_t *line_of; // the texel row of each row, masked
 };
 
-// Room for the lines and texel rows of the runs of like blocks until the
-// sweep: every block of a view up close with textures 64 texels tall. A run
-// that finds no room left writes its rows straight into the frame.
+// Room for the lines of the runs of like blocks until the sweep: every block
+// of a view up close with textures 64 texels tall. The blocks that find no
+// room left write their rows straight into the frame.
 constexpr int SWEEP_COLOURS = VIEW_WIDTH * 64;
-constexpr int SWEEP_TEXEL_ROWS = 8;
 
 struct WallSweep {
     WallSpan spans[WALL_BLOCKS];
@@ -68,8 +66,7 @@ struct WallSweep {
     Colour flat[VIEW_WIDTH]; // each flat stripe's colour, in its column
     Colour lines[SWEEP_COLOURS];
     int colours_used;
-    uint32_t tex_y[SWEEP_TEXEL_ROWS][VIEW_HEIGHT];
-    int tex_y_used;
+    uint16_t line_of[WALL_BLOCKS][VIEW_HEIGHT]; // a span's, by its index
 };
 
 // For every row of a stripe, tex_pos = start + k * step summed in double
@@ -263,27 +260,35 @@ void draw_uniform_block(const WallPlan &walls, int first, Colour *pixels, FogCac
     }
 }
 
-// The run of `blocks` uniform blocks from `first`, which step through the same
-// texel rows: their lines side by side and their texel rows made in the
-// sweep's room, for one span. False, with nothing made, when there is no room.
-bool plan_uniform_run(const WallPlan &walls, int first, int blocks, WallSweep &sweep, FogCache &fogs,
-                      Instructions instructions) {
+// Of the run of `blocks` uniform blocks from `first`, which step through the
+// same texel rows, as many as the sweep has room for: their lines side by
+// side and their texel rows, for one span. Answers how many.
+int plan_uniform_run(const WallPlan &walls, int first, int blocks, WallSweep &sweep, FogCache &fogs,
+                     Instructions instructions) {
     const WallStripe &lead = walls.stripes[first];
-    const int32_t width = blocks * WALL_BLOCK;
-    if (sweep.colours_used + width * lead.texture.height > SWEEP_COLOURS || sweep.tex_y_used == SWEEP_TEXEL_ROWS) {
-        return false;
+    const int32_t height = lead.texture.height;
+    blocks = std::min(blocks, (SWEEP_COLOURS - sweep.colours_used) / (WALL_BLOCK * height));
+    if (blocks == 0) {
+        return 0;
     }
+    const int32_t width = blocks * WALL_BLOCK;
     Colour *lines = sweep.lines + sweep.colours_used;
-    sweep.colours_used += width * lead.texture.height;
+    sweep.colours_used += width * height;
     for (int b = 0; b < blocks; ++b) {
         shade_uniform_lines(walls, first + b * WALL_BLOCK, lines + b * WALL_BLOCK, width, fogs, instructions);
     }
-    uint32_t *tex_y = sweep.tex_y[sweep.tex_y_used++];
+    uint32_t tex_y[VIEW_HEIGHT];
     uniform_texel_rows(lead, tex_y, instructions);
-    sweep.spans[sweep.span_count++] = WallSpan{
-        first, width, lead.draw_start, lead.draw_end, lines, width, WALL_BLOCK, tex_y,
-        static_cast<uint32_t>(lead.texture.height - 1)};
-    return true;
+    // The texture is no taller than the rows drawn, so a masked texel row
+    // fits in 16 bits.
+    uint16_t *line_of = sweep.line_of[sweep.span_count];
+    const uint32_t mask = static_cast<uint32_t>(height - 1);
+    for (int32_t k = 0; k < lead.draw_end - lead.draw_start; ++k) {
+        line_of[k] = static_cast<uint16_t>(tex_y[k] & mask);
+    }
+    sweep.spans[sweep.span_count++] =
+        WallSpan{first, width, lead.draw_start, lead.draw_end, lines, width, WALL_BLOCK, line_of};
+    return blocks;
 }
 
 // Rows `from` up to `to` of a block's flat stripes, column by column.
@@ -302,8 +307,8 @@ void draw_flat_rows(const WallBlock &block, const Colour *flat, int32_t from, in
 // where its flat stripes differ in height; the rows all of them draw flat
 // are left to the sweep, in the span of the block before where it has the
 // same rows.
-void draw_block(const WallPlan &walls, int first, WallBlock &block, WallSweep &sweep, Colour *pixels,
-                FogCache &fogs, Instructions instructions) {
+void draw_block(const WallPlan &walls, int first, WallBlock &block, WallSweep &sweep, Colour *pixels, FogCache &fogs,
+                Instructions instructions) {
     block.textured_count = 0;
     int32_t top = VIEW_HEIGHT;
     int32_t bottom = 0;
@@ -336,7 +341,7 @@ void draw_block(const WallPlan &walls, int first, WallBlock &block, WallSweep &s
     draw_flat_rows(block, sweep.flat + first, top, solid_top, pixels + first);
     draw_flat_rows(block, sweep.flat + first, solid_bottom, bottom, pixels + first);
     WallSpan *last = sweep.span_count > 0 ? &sweep.spans[sweep.span_count - 1] : nullptr;
-    if (last != nullptr && last->tex_y == nullptr && last->x + last->width == first && last->top == solid_top &&
+    if (last != nullptr && last->line_of == nullptr && last->x + last->width == first && last->top == solid_top &&
         last->bottom == solid_bottom) {
         if (std::memcmp(sweep.flat + first, last->lines, sizeof(Colour) * WALL_BLOCK) != 0) {
             last->block_step = WALL_BLOCK;
@@ -345,7 +350,7 @@ void draw_block(const WallPlan &walls, int first, WallBlock &block, WallSweep &s
         return;
     }
     sweep.spans[sweep.span_count++] =
-        WallSpan{first, WALL_BLOCK, solid_top, solid_bottom, sweep.flat + first, 0, 0, nullptr, 0};
+        WallSpan{first, WALL_BLOCK, solid_top, solid_bottom, sweep.flat + first, 0, 0, nullptr};
 }
 
 // Casts the ray of one column, stores its depth, and sets up its stripe:
@@ -428,7 +433,6 @@ void draw_walls(const WallPlan &walls, Colour *pixels, Instructions instructions
     WallSweep sweep;
     sweep.span_count = 0;
     sweep.colours_used = 0;
-    sweep.tex_y_used = 0;
     FogCache fogs{};
     for (int first = 0; first < VIEW_WIDTH;) {
         if (!block_is_uniform(walls, first)) {
@@ -441,10 +445,9 @@ void draw_walls(const WallPlan &walls, Colour *pixels, Instructions instructions
                same_texel_rows(walls.stripes[first], walls.stripes[first + blocks * WALL_BLOCK])) {
             ++blocks;
         }
-        if (!plan_uniform_run(walls, first, blocks, sweep, fogs, instructions)) {
-            for (int b = 0; b < blocks; ++b) {
-                draw_uniform_block(walls, first + b * WALL_BLOCK, pixels, fogs, instructions);
-            }
+        const int planned = plan_uniform_run(walls, first, blocks, sweep, fogs, instructions);
+        for (int b = planned; b < blocks; ++b) {
+            draw_uniform_block(walls, first + b * WALL_BLOCK, pixels, fogs, instructions);
         }
         first += blocks * WALL_BLOCK;
     }
@@ -462,7 +465,7 @@ void draw_walls(const WallPlan &walls, Colour *pixels, Instructions instructions
                 continue;
             }
             const Colour *line =
-                span.tex_y == nullptr ? span.lines : span.lines + span.line_width * (span.tex_y[y - span.top] & span.mask);
+                span.line_of == nullptr ? span.lines : span.lines + span.line_width * span.line_of[y - span.top];
             // A block at a time: the library's copy of a whole row takes a
             // string instruction that runs slowly between these addresses.
             Colour *to = row + span.x;
