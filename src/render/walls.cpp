@@ -188,45 +188,48 @@ bool same_weight(float a, float b) {
     return a_bits == b_bits;
 }
 
-// The lines of a uniform block's texel rows: line v, `line_width` colours
-// from lines + line_width * v, holds the 16 columns' shades of texel row v.
-void shade_uniform_lines(const WallPlan &walls, int first, Colour *lines, int32_t line_width, FogCache &fogs,
-                         Instructions instructions) {
+// `count` colours from `to`, four at a time where there are four.
+void fill_colours(Colour *to, int count, Colour colour) {
+    if (count < 4) {
+        for (int i = 0; i < count; ++i) {
+            to[i] = colour;
+        }
+        return;
+    }
+    const Colour four[4] = {colour, colour, colour, colour};
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        std::memcpy(to + i, four, sizeof four);
+    }
+    // The last four again, overlapping the ones before.
+    if (i < count) {
+        std::memcpy(to + count - 4, four, sizeof four);
+    }
+}
+
+// The lines of the texel rows of uniform blocks side by side, `columns`
+// columns from `first`: line v, from lines + line_width * v, holds the
+// columns' shades of texel row v.
+void shade_uniform_lines(const WallPlan &walls, int first, int columns, Colour *lines, int32_t line_width,
+                         FogCache &fogs, Instructions instructions) {
     const int32_t height = walls.stripes[first].texture.height;
-    // Up close many neighbouring columns show one texel column at one
-    // distance: such a run of columns shades its texel column once, and each
-    // line is put together from the runs' shades through lane masks.
-    uint32_t shades[WALL_BLOCK][VIEW_HEIGHT];
-    uint32_t in_run[WALL_BLOCK][WALL_BLOCK];
-    int runs = 0;
-    for (int c = 0; c < WALL_BLOCK; ++runs) {
+    for (int c = 0; c < columns;) {
         const WallStripe &stripe = walls.stripes[first + c];
         const float weight = fog_weight(stripe.perp_wall_dist);
+        // Up close many neighbouring columns show one texel column at one
+        // distance: they shade it once.
         int end = c + 1;
-        while (end < WALL_BLOCK && walls.stripes[first + end].tex_x == stripe.tex_x &&
+        while (end < columns && walls.stripes[first + end].tex_x == stripe.tex_x &&
                same_weight(weight, fog_weight(walls.stripes[first + end].perp_wall_dist))) {
             ++end;
         }
         const FogTable &fog = cached_fog_table(fogs, weight, instructions);
         const Colour *column = stripe.texture.texels + stripe.tex_x;
-        for (int32_t v = 0; v < height; ++v) {
-            const Colour shade = fogged(fog, column[int64_t{stripe.texture.width} * v]);
-            std::memcpy(&shades[runs][v], &shade, sizeof shade);
-        }
-        for (int i = 0; i < WALL_BLOCK; ++i) {
-            in_run[runs][i] = i >= c && i < end ? ~0U : 0U;
+        Colour *line = lines + c;
+        for (int32_t v = 0; v < height; ++v, line += line_width) {
+            fill_colours(line, end - c, fogged(fog, column[int64_t{stripe.texture.width} * v]));
         }
         c = end;
-    }
-    for (int32_t v = 0; v < height; ++v) {
-        uint32_t line[WALL_BLOCK] = {};
-        for (int r = 0; r < runs; ++r) {
-            const uint32_t shade = shades[r][v];
-            for (int i = 0; i < WALL_BLOCK; ++i) {
-                line[i] |= shade & in_run[r][i];
-            }
-        }
-        std::memcpy(lines + int64_t{line_width} * v, line, sizeof line);
     }
 }
 
@@ -250,7 +253,7 @@ bool same_texel_rows(const WallStripe &a, const WallStripe &b) {
 void draw_uniform_block(const WallPlan &walls, int first, Colour *pixels, FogCache &fogs, Instructions instructions) {
     const WallStripe &lead = walls.stripes[first];
     Colour lines[VIEW_HEIGHT][WALL_BLOCK];
-    shade_uniform_lines(walls, first, lines[0], WALL_BLOCK, fogs, instructions);
+    shade_uniform_lines(walls, first, WALL_BLOCK, lines[0], WALL_BLOCK, fogs, instructions);
     uint32_t tex_y[VIEW_HEIGHT];
     uniform_texel_rows(lead, tex_y, instructions);
     const uint32_t mask = static_cast<uint32_t>(lead.texture.height - 1);
@@ -274,9 +277,7 @@ int plan_uniform_run(const WallPlan &walls, int first, int blocks, WallSweep &sw
     const int32_t width = blocks * WALL_BLOCK;
     Colour *lines = sweep.lines + sweep.colours_used;
     sweep.colours_used += width * height;
-    for (int b = 0; b < blocks; ++b) {
-        shade_uniform_lines(walls, first + b * WALL_BLOCK, lines + b * WALL_BLOCK, width, fogs, instructions);
-    }
+    shade_uniform_lines(walls, first, width, lines, width, fogs, instructions);
     uint32_t tex_y[VIEW_HEIGHT];
     uniform_texel_rows(lead, tex_y, instructions);
     // The texture is no taller than the rows drawn, so a masked texel row
