@@ -1,4 +1,3 @@
-#include "core/raycast.h"
 #include "render/fog.h"
 #include "render/rendering_internal.h"
 
@@ -10,9 +9,6 @@
 namespace gc {
 
 namespace {
-
-constexpr Colour WALL_VALUE_2{255, 100, 100, 255};
-constexpr Colour WALL_OTHER{255, 0, 255, 255};
 
 // Drawn column by column, a stripe is a run of single-pixel stores a row
 // apart into a frame larger than the cache, one cache line touched per pixel.
@@ -354,61 +350,55 @@ void draw_block(const WallPlan &walls, int first, WallBlock &block, WallSweep &s
         WallSpan{first, WALL_BLOCK, solid_top, solid_bottom, sweep.flat + first, 0, 0, nullptr};
 }
 
-// Casts the ray of one column, stores its depth, and sets up its stripe:
-// flat for a cell above 1, else (a hit cell is above 0) textured with world
-// texture 0. The stripe is written in place: a record built apart and copied
-// in is stored in pieces and loaded whole, which the processor cannot forward
-// and waits for.
-void cast_stripe(const Camera &camera, const MapCell *map, const TextureView &texture, Vec2 ray_dir, double &depth,
-                 WallStripe &stripe) {
-    stripe = WallStripe{};
-    const RaycastHit hit = cast_ray(map, camera.pos, ray_dir);
-    if (!hit.hit) {
+// Row y of a span.
+void write_span_row(const WallSpan &span, int32_t y, Colour *row) {
+    const Colour *line =
+        span.line_of == nullptr ? span.lines : span.lines + span.line_width * span.line_of[y - span.top];
+    // A block at a time: the library's copy of a whole row takes a string
+    // instruction that runs slowly between these addresses.
+    Colour *to = row + span.x;
+    if (span.block_step == 0) {
+        // Kept in registers, as a fill keeps its block.
+        Colour block[WALL_BLOCK];
+        std::memcpy(block, line, sizeof block);
+        for (int32_t x = 0; x < span.width; x += WALL_BLOCK) {
+            std::memcpy(to + x, block, sizeof block);
+        }
         return;
     }
-    const double perp_wall_dist = hit.dist;
-    const int32_t side = hit.side;
-    // A wall closer than about 2e-7 (other than touching) would project
-    // beyond the int range; it saturates and fills the column.
-    const int32_t line_height =
-        perp_wall_dist == 0.0 ? VIEW_HEIGHT : truncate_saturated(PROJECTION_HEIGHT / perp_wall_dist);
-    int32_t draw_start = HORIZON - line_height / 2;
-    if (draw_start < 0) {
-        draw_start = 0;
+    for (int32_t x = 0; x < span.width; x += WALL_BLOCK) {
+        std::memcpy(to + x, line + x, sizeof(Colour) * WALL_BLOCK);
     }
-    int32_t draw_end = line_height / 2 + HORIZON;
-    if (draw_end >= VIEW_HEIGHT) {
-        draw_end = LAST_ROW;
-    }
-    depth = perp_wall_dist;
-    if (draw_start >= draw_end) {
-        return;
-    }
+}
 
-    const MapCell value = map[hit.map_pos.y * MAP_WIDTH + hit.map_pos.x];
-    if (value > 1) {
-        stripe.draw_start = draw_start;
-        stripe.draw_end = draw_end;
-        stripe.flat = value == 2 ? WALL_VALUE_2 : WALL_OTHER;
-        return;
+// The spans' rows, row by row down the view. The spans a row crosses change
+// only at a span's top or bottom, so they are listed again only there, not
+// looked for among them all on every row.
+void sweep_spans(const WallSweep &sweep, Colour *pixels) {
+    int active[WALL_BLOCKS];
+    int active_count = 0;
+    int32_t next_change = 0;
+    for (int32_t y = 0; y < VIEW_HEIGHT; ++y) {
+        if (y == next_change) {
+            active_count = 0;
+            next_change = VIEW_HEIGHT;
+            for (int i = 0; i < sweep.span_count; ++i) {
+                const WallSpan &span = sweep.spans[i];
+                if (y >= span.top && y < span.bottom) {
+                    active[active_count++] = i;
+                }
+                // The row at which the span next starts or ends, if any.
+                const int32_t change = span.top > y ? span.top : span.bottom;
+                if (change > y) {
+                    next_change = std::min(next_change, change);
+                }
+            }
+        }
+        Colour *row = pixels + y * VIEW_WIDTH;
+        for (int i = 0; i < active_count; ++i) {
+            write_span_row(sweep.spans[active[i]], y, row);
+        }
     }
-    if (texture.texels == nullptr) {
-        return;
-    }
-    double wall_x = side == 0 ? camera.pos.y + perp_wall_dist * ray_dir.y : camera.pos.x + perp_wall_dist * ray_dir.x;
-    wall_x -= std::floor(wall_x);
-    // wall_x lies in [0, 1], so the column fits and nothing saturates.
-    int32_t tex_x = truncate_saturated(wall_x * texture.width);
-    if ((side == 0 && ray_dir.x > 0) || (side == 1 && ray_dir.y < 0)) {
-        tex_x = texture.width - tex_x - 1;
-    }
-    stripe.draw_start = draw_start;
-    stripe.draw_end = draw_end;
-    stripe.textured = true;
-    stripe.texture = texture;
-    stripe.tex_x = tex_x;
-    stripe.line_height = line_height;
-    stripe.perp_wall_dist = perp_wall_dist;
 }
 
 } // namespace
@@ -417,16 +407,6 @@ bool writes_every_row(const WallStripe &stripe) {
     // Masked, a texel row lies inside the texture, so only the column can
     // leave it: wall_x * width rounded up to the width, or mirrored from it.
     return !stripe.textured || (stripe.tex_x >= 0 && stripe.tex_x < stripe.texture.width);
-}
-
-void cast_walls(const Camera &camera, const MapCell *map, const Assets &assets, double *z_buffer, WallPlan &walls) {
-    const Vec2 fov_left = camera.fov_left;
-    const Vec2 fov_right = camera.fov_right;
-    const TextureView texture = view_of(*assets.get("w", 0));
-    for (int i = 0; i < VIEW_WIDTH; ++i) {
-        const Vec2 ray_dir = fov_left + (fov_right - fov_left) * (i / COLUMNS);
-        cast_stripe(camera, map, texture, ray_dir, z_buffer[i], walls.stripes[i]);
-    }
 }
 
 void draw_walls(const WallPlan &walls, Colour *pixels, Instructions instructions) {
@@ -452,44 +432,7 @@ void draw_walls(const WallPlan &walls, Colour *pixels, Instructions instructions
         }
         first += blocks * WALL_BLOCK;
     }
-    int32_t top = VIEW_HEIGHT;
-    int32_t bottom = 0;
-    for (int i = 0; i < sweep.span_count; ++i) {
-        top = std::min(top, sweep.spans[i].top);
-        bottom = std::max(bottom, sweep.spans[i].bottom);
-    }
-    for (int32_t y = top; y < bottom; ++y) {
-        Colour *row = pixels + y * VIEW_WIDTH;
-        for (int i = 0; i < sweep.span_count; ++i) {
-            const WallSpan &span = sweep.spans[i];
-            if (y < span.top || y >= span.bottom) {
-                continue;
-            }
-            const Colour *line =
-                span.line_of == nullptr ? span.lines : span.lines + span.line_width * span.line_of[y - span.top];
-            // A block at a time: the library's copy of a whole row takes a
-            // string instruction that runs slowly between these addresses.
-            Colour *to = row + span.x;
-            if (span.block_step == 0) {
-                // Kept in registers, as a fill keeps its block.
-                Colour block[WALL_BLOCK];
-                std::memcpy(block, line, sizeof block);
-                for (int32_t x = 0; x < span.width; x += WALL_BLOCK) {
-                    std::memcpy(to + x, block, sizeof block);
-                }
-                continue;
-            }
-            for (int32_t x = 0; x < span.width; x += WALL_BLOCK) {
-                std::memcpy(to + x, line + x, sizeof(Colour) * WALL_BLOCK);
-            }
-        }
-    }
-}
-
-void raycast_walls(const Player &player, const MapCell *map, const Assets &assets, Colour *pixels, double *z_buffer) {
-    WallPlan walls;
-    cast_walls(camera_of(player), map, assets, z_buffer, walls);
-    draw_walls(walls, pixels);
+    sweep_spans(sweep, pixels);
 }
 
 } // namespace gc
