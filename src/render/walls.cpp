@@ -135,16 +135,31 @@ void draw_textured_stripe(Colour (*rows)[WALL_BLOCK], int column, const WallStri
 }
 
 // Draws the block's textured stripes: its rows are copied out of the frame,
-// the stripes drawn into them, and the rows copied back.
+// the stripes drawn into them, and the rows copied back. When all 16 stripes
+// are textured and write every row, the rows all of them cover are written
+// whole, and only the rows above and below are copied out.
 void draw_textured_stripes(WallBlock &block, Colour *pixels, int first, FogCache &fogs, Instructions instructions) {
     int32_t top = VIEW_HEIGHT;
     int32_t bottom = 0;
+    int32_t covered_top = 0;
+    int32_t covered_bottom = block.textured_count == WALL_BLOCK ? VIEW_HEIGHT : 0;
     for (int i = 0; i < block.textured_count; ++i) {
-        top = std::min(top, block.textured[i]->draw_start);
-        bottom = std::max(bottom, block.textured[i]->draw_end);
+        const WallStripe &stripe = *block.textured[i];
+        top = std::min(top, stripe.draw_start);
+        bottom = std::max(bottom, stripe.draw_end);
+        covered_top = std::max(covered_top, stripe.draw_start);
+        covered_bottom = std::min(covered_bottom, writes_every_row(stripe) ? stripe.draw_end : 0);
     }
-    for (int32_t y = top; y < bottom; ++y) {
-        std::memcpy(block.rows[y], pixels + y * VIEW_WIDTH + first, sizeof block.rows[y]);
+    const auto copy_out = [&](int32_t from, int32_t to) {
+        for (int32_t y = from; y < to; ++y) {
+            std::memcpy(block.rows[y], pixels + y * VIEW_WIDTH + first, sizeof block.rows[y]);
+        }
+    };
+    if (covered_top < covered_bottom) {
+        copy_out(top, covered_top);
+        copy_out(covered_bottom, bottom);
+    } else {
+        copy_out(top, bottom);
     }
     for (int i = 0; i < block.textured_count; ++i) {
         draw_textured_stripe(block.rows, block.textured_column[i], *block.textured[i], fogs, instructions);
