@@ -191,18 +191,8 @@ constexpr int LINE_LENGTH = VIEW_WIDTH + 2 * RUN_BLOCK;
 // Shades the pixels of a line from `from` up to `end`.
 void shade_pixels(const FastFloor &fast, const FogTable &fog, const uint32_t *at, int32_t from, int32_t end,
                   Colour *line) {
-    // Neighbouring pixels often show the same texel; its shade is reused.
-    uint32_t last_texel = 0;
-    Colour last_shade = fogged(fog, Colour{0, 0, 0, 0});
     for (int32_t x = from; x < end; ++x) {
-        const Colour texel = texel_of(fast, at[x]);
-        uint32_t bits;
-        std::memcpy(&bits, &texel, sizeof bits);
-        if (bits != last_texel) {
-            last_texel = bits;
-            last_shade = fogged(fog, texel);
-        }
-        line[x] = last_shade;
+        line[x] = fogged(fog, texel_of(fast, at[x]));
     }
 }
 
