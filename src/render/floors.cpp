@@ -233,11 +233,22 @@ void texel_indices(const FastFloor &fast, const RowCodes &codes_x, const RowCode
     }
 }
 
+// The codes of one axis's changes turned into their part of a texel's
+// index (texel_of): the texel coordinate shifted to its place, the cell's
+// parity in the top bit. A texel's index is then the two axes' parts or-ed.
+void index_parts(CodeChanges &changes, int size_log2, int place) {
+    const uint32_t mask = (uint32_t{1} << size_log2) - 1;
+    for (int i = 0; i < changes.count; ++i) {
+        const uint32_t code = changes.code[i];
+        changes.code[i] = ((code & mask) << place) | ((code >> size_log2) << 31);
+    }
+}
+
 // A near row from the points where either axis's code changes: each run of
 // pixels showing one texel is shaded once and stored in whole blocks (the
 // part past its end overwritten by the next run, or falling into the line's
 // spare room), without a code, an index or a comparison per pixel.
-// `shade_of(texture, index)` answers the shade of a texel.
+// `shade_of(at)` answers the shade of the texel of index `at` (texel_of).
 template <class ShadeOf>
 void shade_changes(const FastFloor &fast, const ShadeOf &shade_of, Vec2 floor_pos, Vec2 floor_step, int32_t from,
                    int32_t end, Colour *line) {
@@ -245,21 +256,19 @@ void shade_changes(const FastFloor &fast, const ShadeOf &shade_of, Vec2 floor_po
     CodeChanges changes_y;
     stepped_code_changes(floor_pos.x, floor_step.x, fast.width_log2, from, end, changes_x);
     stepped_code_changes(floor_pos.y, floor_step.y, fast.height_log2, from, end, changes_y);
-    const uint32_t mask_x = (uint32_t{1} << fast.width_log2) - 1;
-    const uint32_t mask_y = (uint32_t{1} << fast.height_log2) - 1;
+    index_parts(changes_x, fast.width_log2, 0);
+    index_parts(changes_y, fast.height_log2, fast.width_log2);
     changes_x.at[changes_x.count] = end;
     changes_y.at[changes_y.count] = end;
     int ix = 0;
     int iy = 0;
     int32_t x = from;
     while (x < end) {
-        const uint32_t cx = changes_x.code[ix];
-        const uint32_t cy = changes_y.code[iy];
+        const uint32_t at = changes_x.code[ix] | changes_y.code[iy];
         const int32_t next = std::min(changes_x.at[ix + 1], changes_y.at[iy + 1]);
         ix += changes_x.at[ix + 1] == next ? 1 : 0;
         iy += changes_y.at[iy + 1] == next ? 1 : 0;
-        const uint32_t odd = ((cx >> fast.width_log2) | (cy >> fast.height_log2)) & 1;
-        const Colour shade = shade_of(odd ^ 1, ((cy & mask_y) << fast.width_log2) | (cx & mask_x));
+        const Colour shade = shade_of(at);
         uint32_t bits;
         std::memcpy(&bits, &shade, sizeof bits);
         const U32x4 four = {bits, bits, bits, bits};
@@ -290,13 +299,12 @@ const Colour *shade_fast_floor(const FloorRow &row, const OpenRuns &runs, const 
             if (shades != nullptr) {
                 shade_changes(
                     fast,
-                    [shades](uint32_t texture, uint32_t at) { return shades->shades[shades->numbers[texture][at]]; },
+                    [shades](uint32_t at) { return shades->shades[shades->numbers[(at >> 31) ^ 1][at & 0x7fffffffU]]; },
                     floor_pos, floor_step, from, end, line);
             } else {
                 shade_changes(
-                    fast,
-                    [&fast, &fog](uint32_t texture, uint32_t at) { return fogged(fog, fast.texels[texture][at]); },
-                    floor_pos, floor_step, from, end, line);
+                    fast, [&fast, &fog](uint32_t at) { return fogged(fog, texel_of(fast, at)); }, floor_pos,
+                    floor_step, from, end, line);
             }
             copy_runs(row.floor, line, runs);
             return line;

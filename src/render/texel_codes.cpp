@@ -255,14 +255,22 @@ struct ChangeWriter {
         int64_t owed = points * magnitude - distance; // 0 <= owed < |delta|
         const int64_t spacing = (int64_t{1} << shift) / magnitude;
         const int64_t spacing_rest = (int64_t{1} << shift) % magnitude;
-        const int64_t direction = delta > 0 ? 1 : -1;
-        for (int64_t i = 1; i <= crossings; ++i) {
-            point(k + static_cast<int>(points), static_cast<uint32_t>(q_first + i * direction) & mask);
+        // Each crossing moves q by one, so its code differs from the one
+        // before: the crossings are appended without point()'s comparison.
+        const uint32_t direction = delta > 0 ? 1U : ~0U;
+        uint32_t q = static_cast<uint32_t>(q_first);
+        int32_t *at = changes.at + changes.count;
+        uint32_t *code = changes.code + changes.count;
+        for (int64_t i = 0; i < crossings; ++i) {
+            q += direction;
+            at[i] = k + static_cast<int32_t>(points);
+            code[i] = q & mask;
             owed -= spacing_rest;
-            const int64_t borrow = owed < 0 ? 1 : 0;
-            points += spacing + borrow;
-            owed += borrow * magnitude;
+            const int64_t borrow = owed >> 63; // all ones when owed < 0
+            points += spacing - borrow;
+            owed += borrow & magnitude;
         }
+        changes.count += static_cast<int>(crossings);
     }
 };
 
