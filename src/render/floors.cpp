@@ -3,6 +3,7 @@
 #include "render/rendering_internal.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -104,10 +105,17 @@ void find_open_runs(const OpenRows &open, int y, OpenRuns &runs) {
             runs.open(first, first + OPEN_GROUP);
             continue;
         }
-        for (int32_t x = first; x < first + OPEN_GROUP; ++x) {
-            if (y >= open.opens_at[x]) {
-                runs.open(x, x + 1);
-            }
+        // The group's open columns as bits, then as runs: a branch per
+        // column would follow the walls' edges, which no pattern predicts.
+        uint32_t open_columns = 0;
+        for (int i = 0; i < OPEN_GROUP; ++i) {
+            open_columns |= static_cast<uint32_t>(y >= open.opens_at[first + i]) << i;
+        }
+        while (open_columns != 0) {
+            const int start = std::countr_zero(open_columns);
+            const int stop = std::countr_zero(~(open_columns | ((uint32_t{1} << start) - 1)));
+            runs.open(first + start, first + stop);
+            open_columns &= ~((uint32_t{1} << stop) - 1);
         }
     }
 }
@@ -188,11 +196,29 @@ double texels_per_pixel(const FastFloor &fast, Vec2 floor_step) {
 constexpr int RUN_BLOCK = 8;
 constexpr int LINE_LENGTH = VIEW_WIDTH + 2 * RUN_BLOCK;
 
-// Shades the pixels of a line from `from` up to `end`.
+// A texel fogged channel by channel, each byte loaded and stored alone:
+// fewer instructions than taking the texel apart in a register and putting
+// its shade together again.
+inline void fog_into(const FogTable &fog, const Colour &texel, Colour &shade) {
+    shade.r = fog.level[texel.r];
+    shade.g = fog.level[texel.g];
+    shade.b = fog.level[texel.b];
+    shade.a = fog.level[texel.a];
+}
+
+// Shades the pixels of a line from `from` up to `end`. With one texture the
+// indices carry no parity (texel_indices).
 void shade_pixels(const FastFloor &fast, const FogTable &fog, const uint32_t *at, int32_t from, int32_t end,
                   Colour *line) {
+    if (fast.texels[0] == fast.texels[1]) {
+        const Colour *texels = fast.texels[0];
+        for (int32_t x = from; x < end; ++x) {
+            fog_into(fog, texels[at[x]], line[x]);
+        }
+        return;
+    }
     for (int32_t x = from; x < end; ++x) {
-        line[x] = fogged(fog, texel_of(fast, at[x]));
+        fog_into(fog, texel_of(fast, at[x]), line[x]);
     }
 }
 
@@ -236,11 +262,17 @@ void texel_indices(const FastFloor &fast, const RowCodes &codes_x, const RowCode
 // The codes of one axis's changes turned into their part of a texel's
 // index (texel_of): the texel coordinate shifted to its place, the cell's
 // parity in the top bit. A texel's index is then the two axes' parts or-ed.
+// Four at a time: the codes past the last are zeros put there first. A
+// near row changes code at most every other pixel, so they fit.
 void index_parts(CodeChanges &changes, int size_log2, int place) {
     const uint32_t mask = (uint32_t{1} << size_log2) - 1;
-    for (int i = 0; i < changes.count; ++i) {
-        const uint32_t code = changes.code[i];
-        changes.code[i] = ((code & mask) << place) | ((code >> size_log2) << 31);
+    const U32x4 zeros = {};
+    std::memcpy(changes.code + changes.count, &zeros, sizeof zeros);
+    for (int i = 0; i < changes.count; i += 4) {
+        U32x4 codes;
+        std::memcpy(&codes, changes.code + i, sizeof codes);
+        const U32x4 parts = ((codes & mask) << place) | ((codes >> size_log2) << 31);
+        std::memcpy(changes.code + i, &parts, sizeof parts);
     }
 }
 
