@@ -188,8 +188,8 @@ constexpr double RUN_THRESHOLD = 0.5;
 
 // How many texel boundaries a step of one pixel crosses, at most.
 double texels_per_pixel(const FastFloor &fast, Vec2 floor_step) {
-    return std::fabs(floor_step.x) * std::ldexp(1.0, fast.width_log2) +
-           std::fabs(floor_step.y) * std::ldexp(1.0, fast.height_log2);
+    return std::fabs(floor_step.x) * static_cast<double>(int32_t{1} << fast.width_log2) +
+           std::fabs(floor_step.y) * static_cast<double>(int32_t{1} << fast.height_log2);
 }
 
 // A line of pixels with room for the last run's two whole blocks.
@@ -261,17 +261,19 @@ void texel_indices(const FastFloor &fast, const RowCodes &codes_x, const RowCode
 
 // The codes of one axis's changes turned into their part of a texel's
 // index (texel_of): the texel coordinate shifted to its place, the cell's
-// parity in the top bit. A texel's index is then the two axes' parts or-ed.
+// parity in the top bit (left out with a single texture, as texel_indices
+// does). A texel's index is then the two axes' parts or-ed.
 // Four at a time: the codes past the last are zeros put there first. A
 // near row changes code at most every other pixel, so they fit.
-void index_parts(CodeChanges &changes, int size_log2, int place) {
+void index_parts(CodeChanges &changes, int size_log2, int place, bool parity) {
     const uint32_t mask = (uint32_t{1} << size_log2) - 1;
+    const uint32_t parity_mask = parity ? 1U : 0U;
     const U32x4 zeros = {};
     std::memcpy(changes.code + changes.count, &zeros, sizeof zeros);
     for (int i = 0; i < changes.count; i += 4) {
         U32x4 codes;
         std::memcpy(&codes, changes.code + i, sizeof codes);
-        const U32x4 parts = ((codes & mask) << place) | ((codes >> size_log2) << 31);
+        const U32x4 parts = ((codes & mask) << place) | (((codes >> size_log2) & parity_mask) << 31);
         std::memcpy(changes.code + i, &parts, sizeof parts);
     }
 }
@@ -288,8 +290,9 @@ void shade_changes(const FastFloor &fast, const ShadeOf &shade_of, Vec2 floor_po
     CodeChanges changes_y;
     stepped_code_changes(floor_pos.x, floor_step.x, fast.width_log2, from, end, changes_x);
     stepped_code_changes(floor_pos.y, floor_step.y, fast.height_log2, from, end, changes_y);
-    index_parts(changes_x, fast.width_log2, 0);
-    index_parts(changes_y, fast.height_log2, fast.width_log2);
+    const bool parity = fast.texels[0] != fast.texels[1];
+    index_parts(changes_x, fast.width_log2, 0, parity);
+    index_parts(changes_y, fast.height_log2, fast.width_log2, parity);
     changes_x.at[changes_x.count] = end;
     changes_y.at[changes_y.count] = end;
     int ix = 0;
@@ -333,6 +336,10 @@ const Colour *shade_fast_floor(const FloorRow &row, const OpenRuns &runs, const 
                     fast,
                     [shades](uint32_t at) { return shades->shades[shades->numbers[(at >> 31) ^ 1][at & 0x7fffffffU]]; },
                     floor_pos, floor_step, from, end, line);
+            } else if (fast.texels[0] == fast.texels[1]) {
+                shade_changes(
+                    fast, [texels = fast.texels[0], &fog](uint32_t at) { return fogged(fog, texels[at]); }, floor_pos,
+                    floor_step, from, end, line);
             } else {
                 shade_changes(
                     fast, [&fast, &fog](uint32_t at) { return fogged(fog, texel_of(fast, at)); }, floor_pos,
