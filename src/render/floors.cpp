@@ -138,6 +138,7 @@ struct FloorRow {
     bool floor_white;
     bool ceiling_white;
     int y;
+    float weight; // the row's fog
 };
 
 // The plain per-pixel pass, for any texture sizes and any coordinates. Every
@@ -338,11 +339,11 @@ const Colour *shade_fast_floor(const FloorRow &row, const OpenRuns &runs, const 
                     floor_pos, floor_step, from, end, line);
             } else if (fast.texels[0] == fast.texels[1]) {
                 shade_changes(
-                    fast, [texels = fast.texels[0], &fog](uint32_t at) { return fogged(fog, texels[at]); }, floor_pos,
-                    floor_step, from, end, line);
+                    fast, [texels = fast.texels[0], t = row.weight](uint32_t at) { return fog_texel(texels[at], t); },
+                    floor_pos, floor_step, from, end, line);
             } else {
                 shade_changes(
-                    fast, [&fast, &fog](uint32_t at) { return fogged(fog, texel_of(fast, at)); }, floor_pos,
+                    fast, [&fast, t = row.weight](uint32_t at) { return fog_texel(texel_of(fast, at), t); }, floor_pos,
                     floor_step, from, end, line);
             }
             copy_runs(row.floor, line, runs);
@@ -488,8 +489,9 @@ void raycast_floors(const Camera &camera, const FloorTextures &textures, Colour 
         // One fog distance for the whole row, from its left-most point.
         const double dist = distance(floor_pos, camera.pos);
 
-        const FloorRow row{pixels + y * VIEW_WIDTH, pixels + (LAST_ROW - y) * VIEW_WIDTH, y - HORIZON < FLOOR_BAND,
-                           y - HORIZON < CEILING_BAND, y};
+        const FloorRow row{pixels + y * VIEW_WIDTH,     pixels + (LAST_ROW - y) * VIEW_WIDTH,
+                           y - HORIZON < FLOOR_BAND,     y - HORIZON < CEILING_BAND,
+                           y,                            fog_weight(dist)};
         if (row.ceiling_white) {
             fill_runs(row.floor, runs, OPAQUE_WHITE);
             fill_runs(row.ceiling, runs, OPAQUE_WHITE);
@@ -497,19 +499,22 @@ void raycast_floors(const Camera &camera, const FloorTextures &textures, Colour 
         }
         const bool within_limit =
             row_within_limit(floor_pos.x, floor_step.x) && row_within_limit(floor_pos.y, floor_step.y);
-        const float weight = fog_weight(dist);
         if (palette_usable) {
-            fog_palette(palette, weight, shades);
+            fog_palette(palette, row.weight, shades);
         }
         // A row the palette shades in full needs no table: every texel of
-        // floor and ceiling is one of its colours (and all come out white
-        // where the table would be white).
-        if (within_limit && palette_usable && shading == Instructions::BASELINE && shaded.ceiling_is_floor &&
-            !row.floor_white) {
-            sample_fast_floor_row(row, runs, shaded, shaded_ceiling, fog, &shades, floor_pos, floor_step, shading);
+        // floor and ceiling is one of its colours. Nor does a near row, whose
+        // runs show fewer texels than a table has levels, each fogged alone.
+        // Either comes out white where the table would be white.
+        const bool runs_fogged_alone = (shading == Instructions::BASELINE || shading == Instructions::AVX2) &&
+                                       texels_per_pixel(shaded, floor_step) < RUN_THRESHOLD;
+        if (within_limit && fast_usable && shaded.ceiling_is_floor && !row.floor_white &&
+            ((palette_usable && shading == Instructions::BASELINE) || runs_fogged_alone)) {
+            sample_fast_floor_row(row, runs, shaded, shaded_ceiling, fog, palette_usable ? &shades : nullptr, floor_pos,
+                                  floor_step, shading);
             continue;
         }
-        fill_fog_table(fog, weight, shading);
+        fill_fog_table(fog, row.weight, shading);
         if (all_usable && fog_table_is_white(fog)) {
             fill_runs(row.floor, runs, OPAQUE_WHITE);
             fill_runs(row.ceiling, runs, OPAQUE_WHITE);
