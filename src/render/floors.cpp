@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -296,9 +297,11 @@ void shade_changes(const FastFloor &fast, const ShadeOf &shade_of, Vec2 floor_po
     index_parts(changes_y, fast.height_log2, fast.width_log2, parity);
     changes_x.at[changes_x.count] = end;
     changes_y.at[changes_y.count] = end;
-    int ix = 0;
-    int iy = 0;
-    int32_t x = from;
+    // Indices as wide as a pointer, which the loads take without a widening
+    // step each.
+    ptrdiff_t ix = 0;
+    ptrdiff_t iy = 0;
+    ptrdiff_t x = from;
     while (x < end) {
         const uint32_t at = changes_x.code[ix] | changes_y.code[iy];
         const int32_t next = std::min(changes_x.at[ix + 1], changes_y.at[iy + 1]);
