@@ -43,16 +43,17 @@ bool row_within_limit(double start, double step) {
 // Which pixels of a floor row, and of the ceiling row mirrored from it, are
 // shaded: floor row y and ceiling row 449 - y of column x when y >= opens_at[x],
 // so both are shaded where either is open (the wall drawn afterwards covers
-// the other). Groups of 16 neighbouring columns keep the first and the last
-// row at which one of them opens, so most of a row's open columns are found a
-// group at a time.
-constexpr int OPEN_GROUP = 16;
-constexpr int OPEN_GROUPS = VIEW_WIDTH / OPEN_GROUP;
+// the other). The rows are shaded from the horizon down and a column once
+// open stays open, so the open columns are kept as bits: the columns sorted
+// by the row they open at once a frame, each one's bit set when its row
+// comes, and a row's open runs read from the bits a word at a time.
+constexpr int OPEN_WORDS = (VIEW_WIDTH + 63) / 64;
 
 struct OpenRows {
     int32_t opens_at[VIEW_WIDTH];
-    int32_t group_first[OPEN_GROUPS];
-    int32_t group_last[OPEN_GROUPS];
+    int16_t in_order[VIEW_WIDTH]; // the columns by the row they open at
+    int opened;                   // how many of in_order are open
+    uint64_t columns[OPEN_WORDS]; // bit x % 64 of word x / 64: column x is open
 };
 
 int32_t first_open_row(const WallStripe &stripe) {
@@ -71,11 +72,22 @@ void find_open_rows(const WallPlan *walls, OpenRows &open) {
     for (int x = 0; x < VIEW_WIDTH; ++x) {
         open.opens_at[x] = walls != nullptr ? first_open_row(walls->stripes[x]) : HORIZON;
     }
-    for (int g = 0; g < OPEN_GROUPS; ++g) {
-        const int32_t *group = open.opens_at + g * OPEN_GROUP;
-        open.group_first[g] = *std::min_element(group, group + OPEN_GROUP);
-        open.group_last[g] = *std::max_element(group, group + OPEN_GROUP);
+    // Sorted by counting: a column opens at a row from the horizon to
+    // VIEW_HEIGHT (never).
+    constexpr int KEYS = VIEW_HEIGHT - HORIZON + 1;
+    int32_t starts[KEYS + 1] = {};
+    const auto key = [&open](int x) { return std::clamp(open.opens_at[x], HORIZON, VIEW_HEIGHT) - HORIZON; };
+    for (int x = 0; x < VIEW_WIDTH; ++x) {
+        ++starts[key(x) + 1];
     }
+    for (int k = 0; k < KEYS; ++k) {
+        starts[k + 1] += starts[k];
+    }
+    for (int x = 0; x < VIEW_WIDTH; ++x) {
+        open.in_order[starts[key(x)]++] = static_cast<int16_t>(x);
+    }
+    open.opened = 0;
+    std::fill(open.columns, open.columns + OPEN_WORDS, 0);
 }
 
 // The open columns of one row as runs: columns start[i] up to end[i].
@@ -95,28 +107,20 @@ struct OpenRuns {
     }
 };
 
-void find_open_runs(const OpenRows &open, int y, OpenRuns &runs) {
+// Row y's runs; asked of every row in turn from the horizon down.
+void find_open_runs(OpenRows &open, int y, OpenRuns &runs) {
+    while (open.opened < VIEW_WIDTH && open.opens_at[open.in_order[open.opened]] <= y) {
+        const int x = open.in_order[open.opened++];
+        open.columns[x / 64] |= uint64_t{1} << (x % 64);
+    }
     runs.count = 0;
-    for (int g = 0; g < OPEN_GROUPS; ++g) {
-        if (y < open.group_first[g]) {
-            continue;
-        }
-        const int32_t first = g * OPEN_GROUP;
-        if (y >= open.group_last[g]) {
-            runs.open(first, first + OPEN_GROUP);
-            continue;
-        }
-        // The group's open columns as bits, then as runs: a branch per
-        // column would follow the walls' edges, which no pattern predicts.
-        uint32_t open_columns = 0;
-        for (int i = 0; i < OPEN_GROUP; ++i) {
-            open_columns |= static_cast<uint32_t>(y >= open.opens_at[first + i]) << i;
-        }
-        while (open_columns != 0) {
-            const int start = std::countr_zero(open_columns);
-            const int stop = std::countr_zero(~(open_columns | ((uint32_t{1} << start) - 1)));
-            runs.open(first + start, first + stop);
-            open_columns &= ~((uint32_t{1} << stop) - 1);
+    for (int w = 0; w < OPEN_WORDS; ++w) {
+        uint64_t bits = open.columns[w];
+        while (bits != 0) {
+            const int start = std::countr_zero(bits);
+            const int stop = start + std::countr_one(bits >> start);
+            runs.open(w * 64 + start, w * 64 + stop);
+            bits = stop < 64 ? bits & ~((uint64_t{1} << stop) - 1) : 0;
         }
     }
 }
