@@ -4,7 +4,8 @@
 //   (c / 255 + (1 - c / 255) * t) * 255, truncated and clamped to a byte.
 // t is not clamped, so a weight above 1 overshoots into the clamp. A weight
 // shared by many texels (a floor row, a wall stripe, a sprite) is turned into
-// a table of the 256 answers once.
+// a table of the 256 answers once; a few texels are fogged alone, a channel
+// a lane.
 #pragma once
 
 #include "core/records.h"
