@@ -284,10 +284,30 @@ void index_parts(CodeChanges &changes, int size_log2, int place, bool parity) {
     }
 }
 
+// One run of pixels, from x up to next, in one shade: stored in whole
+// blocks, the part past its end overwritten by the next run or falling into
+// the line's spare room.
+inline void store_run(Colour *line, ptrdiff_t x, ptrdiff_t next, Colour shade) {
+    uint32_t bits;
+    std::memcpy(&bits, &shade, sizeof bits);
+    const U32x4 four = {bits, bits, bits, bits};
+    // Most runs are at most two blocks long: those take the same four
+    // stores, and a branch that rarely changes its answer.
+    std::memcpy(line + x, &four, sizeof four);
+    std::memcpy(line + x + 4, &four, sizeof four);
+    std::memcpy(line + x + 8, &four, sizeof four);
+    std::memcpy(line + x + 12, &four, sizeof four);
+    for (x += 2 * RUN_BLOCK; x < next; x += RUN_BLOCK) {
+        std::memcpy(line + x, &four, sizeof four);
+        std::memcpy(line + x + 4, &four, sizeof four);
+    }
+}
+
 // A near row from the points where either axis's code changes: each run of
-// pixels showing one texel is shaded once and stored in whole blocks (the
-// part past its end overwritten by the next run, or falling into the line's
-// spare room), without a code, an index or a comparison per pixel.
+// pixels showing one texel is shaded once (store_run), without a code, an
+// index or a comparison per pixel. The axis with fewer changes cuts the row
+// into segments of one code, and inside a segment the other axis's changes
+// follow one another, so a run needs no choice of which axis changes next.
 // `shade_of(at)` answers the shade of the texel of index `at` (texel_of).
 template <class ShadeOf>
 void shade_changes(const FastFloor &fast, const ShadeOf &shade_of, Vec2 floor_pos, Vec2 floor_step, int32_t from,
@@ -301,31 +321,26 @@ void shade_changes(const FastFloor &fast, const ShadeOf &shade_of, Vec2 floor_po
     index_parts(changes_y, fast.height_log2, fast.width_log2, parity);
     changes_x.at[changes_x.count] = end;
     changes_y.at[changes_y.count] = end;
+    const bool x_fewer = changes_x.count <= changes_y.count;
+    const CodeChanges &outer = x_fewer ? changes_x : changes_y;
+    const CodeChanges &inner = x_fewer ? changes_y : changes_x;
     // Indices as wide as a pointer, which the loads take without a widening
     // step each.
-    ptrdiff_t ix = 0;
-    ptrdiff_t iy = 0;
+    ptrdiff_t io = 0;
+    ptrdiff_t ii = 0;
     ptrdiff_t x = from;
     while (x < end) {
-        const uint32_t at = changes_x.code[ix] | changes_y.code[iy];
-        const int32_t next = std::min(changes_x.at[ix + 1], changes_y.at[iy + 1]);
-        ix += changes_x.at[ix + 1] == next ? 1 : 0;
-        iy += changes_y.at[iy + 1] == next ? 1 : 0;
-        const Colour shade = shade_of(at);
-        uint32_t bits;
-        std::memcpy(&bits, &shade, sizeof bits);
-        const U32x4 four = {bits, bits, bits, bits};
-        // Most runs are at most two blocks long: those take the same four
-        // stores, and a branch that rarely changes its answer.
-        std::memcpy(line + x, &four, sizeof four);
-        std::memcpy(line + x + 4, &four, sizeof four);
-        std::memcpy(line + x + 8, &four, sizeof four);
-        std::memcpy(line + x + 12, &four, sizeof four);
-        for (x += 2 * RUN_BLOCK; x < next; x += RUN_BLOCK) {
-            std::memcpy(line + x, &four, sizeof four);
-            std::memcpy(line + x + 4, &four, sizeof four);
+        const ptrdiff_t segment_end = outer.at[io + 1];
+        const uint32_t outer_part = outer.code[io];
+        for (ptrdiff_t next = inner.at[ii + 1]; next < segment_end; next = inner.at[ii + 1]) {
+            store_run(line, x, next, shade_of(outer_part | inner.code[ii]));
+            x = next;
+            ++ii;
         }
-        x = next;
+        store_run(line, x, segment_end, shade_of(outer_part | inner.code[ii]));
+        ii += inner.at[ii + 1] == segment_end ? 1 : 0;
+        x = segment_end;
+        ++io;
     }
 }
 
