@@ -85,3 +85,19 @@ export async function waitForDisplay(page, timeout = 30000) {
   await page.waitForFunction(() => typeof Module !== "undefined" && Module.calledRun && window.displayWaits(),
     { timeout, polling: 20 });
 }
+
+// node:test's `test`, kept for one of a file's shards: with PAGE_TEST_SHARD=K/N
+// (tests/web/run.sh) the Kth of every N tests runs and the others are skipped
+// here, as the file's other shards, each with a Chromium of its own, run
+// them side by side. Without it every test runs.
+export function shardedTest(test) {
+  const [index, count] = (process.env.PAGE_TEST_SHARD || "0/1").split("/").map(Number);
+  if (!(Number.isInteger(index) && Number.isInteger(count) && index >= 0 && index < count)) {
+    throw new Error(`PAGE_TEST_SHARD=${process.env.PAGE_TEST_SHARD} is not K/N with K < N`);
+  }
+  let seen = 0;
+  return (name, ...rest) => {
+    const shard = seen++ % count;
+    return shard === index ? test(name, ...rest) : test(name, { skip: `shard ${shard} of ${count} runs it` }, () => {});
+  };
+}

@@ -18,11 +18,13 @@ import { execFileSync } from "node:child_process";
 import { cpSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
-import { after, before, test } from "node:test";
+import { after, before, test as everyTest } from "node:test";
 import { pathToFileURL } from "node:url";
 
 import { serve } from "../../scripts/serve-web.mjs";
-import { launchChromium, pathFromEnv, servePage, waitForFrames } from "./browser.mjs";
+import { launchChromium, pathFromEnv, servePage, shardedTest, waitForFrames } from "./browser.mjs";
+
+const test = shardedTest(everyTest);
 
 const PAGE_DIR = pathFromEnv("PAGE_DIR");
 const NATIVE_PLAYER = pathFromEnv("NATIVE_PLAYER");
