@@ -507,9 +507,12 @@ void raycast_floors(const Camera &camera, const FloorTextures &textures, Colour 
         // One fog distance for the whole row, from its left-most point.
         const double dist = distance(floor_pos, camera.pos);
 
-        const FloorRow row{pixels + y * VIEW_WIDTH,     pixels + (LAST_ROW - y) * VIEW_WIDTH,
-                           y - HORIZON < FLOOR_BAND,     y - HORIZON < CEILING_BAND,
-                           y,                            fog_weight(dist)};
+        const FloorRow row{pixels + y * VIEW_WIDTH,
+                           pixels + (LAST_ROW - y) * VIEW_WIDTH,
+                           y - HORIZON < FLOOR_BAND,
+                           y - HORIZON < CEILING_BAND,
+                           y,
+                           fog_weight(dist)};
         if (row.ceiling_white) {
             fill_runs(row.floor, runs, OPAQUE_WHITE);
             fill_runs(row.ceiling, runs, OPAQUE_WHITE);

@@ -78,12 +78,11 @@ inline Colour fog_texel(Colour texel, float t) {
 #endif
 #if defined(__wasm_simd128__)
     const v128_t top = wasm_f32x4_splat(255.0f);
-    const v128_t channels = wasm_u32x4_extend_low_u16x8(wasm_u16x8_extend_low_u8x16(wasm_i32x4_make(
-        static_cast<int32_t>(bits), 0, 0, 0)));
+    const v128_t channels =
+        wasm_u32x4_extend_low_u16x8(wasm_u16x8_extend_low_u8x16(wasm_i32x4_make(static_cast<int32_t>(bits), 0, 0, 0)));
     const v128_t c = wasm_f32x4_div(wasm_f32x4_convert_i32x4(channels), top);
-    const v128_t shaded =
-        wasm_f32x4_mul(wasm_f32x4_add(c, wasm_f32x4_mul(wasm_f32x4_sub(wasm_f32x4_splat(1.0f), c), wasm_f32x4_splat(t))),
-                       top);
+    const v128_t shaded = wasm_f32x4_mul(
+        wasm_f32x4_add(c, wasm_f32x4_mul(wasm_f32x4_sub(wasm_f32x4_splat(1.0f), c), wasm_f32x4_splat(t))), top);
     const v128_t levels =
         wasm_i32x4_trunc_sat_f32x4(wasm_f32x4_pmax(wasm_f32x4_splat(0.0f), wasm_f32x4_pmin(top, shaded)));
     const v128_t narrow = wasm_i16x8_narrow_i32x4(levels, levels);
