@@ -202,9 +202,9 @@ double texels_per_pixel(const FastFloor &fast, Vec2 floor_step) {
 constexpr int RUN_BLOCK = 8;
 constexpr int LINE_LENGTH = VIEW_WIDTH + 2 * RUN_BLOCK;
 
-// A texel fogged channel by channel, each byte loaded and stored alone:
-// fewer instructions than taking the texel apart in a register and putting
-// its shade together again.
+// A texel fogged channel by channel, each channel's byte loaded straight
+// from the texture: fewer instructions than loading the texel whole and
+// taking it apart in a register.
 inline void fog_into(const FogTable &fog, const Colour &texel, Colour &shade) {
     shade.r = fog.level[texel.r];
     shade.g = fog.level[texel.g];
