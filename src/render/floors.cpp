@@ -192,7 +192,8 @@ void sample_floor_row(const FloorRow &row, const OpenRows &open, const TextureVi
 // texel boundary every few pixels would mostly mispredict.
 constexpr double RUN_THRESHOLD = 0.5;
 
-// How many texel boundaries a step of one pixel crosses, at most.
+// How many texel boundaries a step of one pixel crosses, at most, on a fast
+// floor (both sizes powers of two).
 double texels_per_pixel(const FastFloor &fast, Vec2 floor_step) {
     return std::fabs(floor_step.x) * static_cast<double>(int32_t{1} << fast.width_log2) +
            std::fabs(floor_step.y) * static_cast<double>(int32_t{1} << fast.height_log2);
@@ -527,7 +528,8 @@ void raycast_floors(const Camera &camera, const FloorTextures &textures, Colour 
         // floor and ceiling is one of its colours. Nor does a near row, whose
         // runs show fewer texels than a table has levels, each fogged alone.
         // Either comes out white where the table would be white.
-        const bool runs_fogged_alone = (shading == Instructions::BASELINE || shading == Instructions::AVX2) &&
+        const bool runs_fogged_alone = fast_usable &&
+                                       (shading == Instructions::BASELINE || shading == Instructions::AVX2) &&
                                        texels_per_pixel(shaded, floor_step) < RUN_THRESHOLD;
         if (within_limit && fast_usable && shaded.ceiling_is_floor && !row.floor_white &&
             ((palette_usable && shading == Instructions::BASELINE) || runs_fogged_alone)) {
