@@ -4,6 +4,7 @@
 #include "render/rendering_internal.h"
 
 #include "game/level.h"
+#include "pixel_compare.h"
 #include "reference_renderer.h"
 #include "render_pass_frame.h"
 #include "render_scenes.h"
@@ -193,6 +194,52 @@ TEST(Sprites, FarOnesAreDrawnFirstSoTheNearOneShows) {
     const Colour texel{90, 120, 150, 255};
     EXPECT_EQ(scene.frame.at(400, 225), reference::shade(texel, 3.0)) << "where both are drawn the near one shows";
     EXPECT_EQ(scene.frame.at(315, 225), reference::shade(texel, 5.0)) << "the far one shows beside it";
+}
+
+// A near sprite hides a far one only where its texels are opaque, on every
+// path: through its transparent texel and around it, above and below it
+// too, the far one shows. The second pass reaches rows the first one
+// covered, which must not hide the far sprite there.
+TEST(Sprites, AFarSpriteShowsWhereNoNearerOneCoversIt) {
+    Image image = render_scenes::make_solid(2, 2, {200, 30, 10, 255});
+    static_cast<Colour *>(image.data)[1] = {0, 0, 0, 0};
+    static_cast<Colour *>(image.data)[2] = {20, 160, 40, 1};
+    const TestImage texture(image);
+    const Assets assets = assets_with(texture.image);
+    const Player player = start_player();
+    struct Placed {
+        Vec2 pos;
+        Vec2 division;
+    };
+    const struct {
+        const char *what;
+        std::vector<Placed> sprites;
+    } passes[] = {
+        {"one sprite 2 cells ahead, rows 113-336", {{{1, 6}, {1, 1}}}},
+        {"a small one 2 cells ahead, rows 169-280, in front of one 5 cells ahead, rows 135-315",
+         {{{1, 6}, {2, 2}}, {{-2, 6}, {0.5, 0.5}}}},
+    };
+    for (const Instructions instructions : available_instructions()) {
+        for (const auto &pass : passes) {
+            std::vector<Sprite> records;
+            for (const Placed &placed : pass.sprites) {
+                records.push_back(new_sprite(0, 0.0, placed.division));
+                records.back().pos = placed.pos;
+            }
+            SpriteList list;
+            for (Sprite &sprite : records) {
+                list.push_back(&sprite);
+            }
+            Frame actual;
+            SpriteOrder order;
+            render_sprites(camera_of(player), list, assets, actual.pixels.data(), actual.z_buffer.data(), order,
+                           instructions);
+            Frame expected;
+            reference::render_sprites(player, list, assets, expected.pixels.data(), expected.z_buffer.data());
+            EXPECT_TRUE(render_scenes::same_pixels(expected.pixels, actual.pixels))
+                << pass.what << ", " << instructions_name(instructions);
+        }
+    }
 }
 
 TEST(Sprites, SortingCopesWithAComparatorThatIsNotAnOrder) {

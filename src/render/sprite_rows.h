@@ -34,16 +34,28 @@ struct SpriteBox {
     int64_t end_x;
 };
 
+// The pixels of a row of the view as bits, 64 columns a word.
+inline constexpr int ROW_WORDS = (VIEW_WIDTH + 63) / 64;
+
 // The sprite's drawn columns, first to last. Texel columns never decrease
 // from left to right, so neighbouring columns showing the same one form
 // runs: texel[r] is run r's texel column for r in 1..count, run_of[x] names
-// column x's run, run 0 standing for the columns not drawn.
+// column x's run, run 0 standing for the columns not drawn. A run is
+// unbroken and lies within one word of a row's bits: its columns are the
+// bits `mask[r]` of word `word[r]`, the `length[r]` columns from
+// `column[r]`, and word w's runs are those from first_run[w] up to
+// first_run[w + 1], their columns the bits `columns[w]`.
 struct ColumnRuns {
     int64_t texel[VIEW_WIDTH + 1];
+    int32_t column[VIEW_WIDTH + 1];
+    int32_t length[VIEW_WIDTH + 1];
+    int32_t word[VIEW_WIDTH + 1];
+    uint64_t mask[VIEW_WIDTH + 1];
+    int32_t first_run[ROW_WORDS + 1];
+    uint64_t columns[ROW_WORDS];
     int32_t run_of[VIEW_WIDTH];
     int32_t count;
-    int64_t drawn; // how many columns are drawn
-    int64_t first;
+    int64_t first; // the first and last drawn columns
     int64_t last;
 };
 
@@ -53,8 +65,9 @@ struct ColumnRuns {
 void draw_wide_rows(const SpriteBox &box, const ColumnRuns &runs, const TextureView &tex, const FogTable &fog,
                     const int64_t *row_start, Colour *pixels);
 
-// A shaded line over `width` pixels from `row` on AVX2 (sprites_avx2.cpp),
-// eight at a time: each pixel becomes its shade where its cover is set.
-void blend_eights(const uint32_t *shades, const uint32_t *covers, int64_t width, Colour *row);
+// The pixels `bits` marks in word w of a row of the view take their shades
+// from the same columns of `spread`, eight at a time on AVX2
+// (sprites_avx2.cpp).
+void lay_word_eights(const uint32_t *spread, int32_t w, uint64_t bits, Colour *pixel_row);
 
 } // namespace gc
