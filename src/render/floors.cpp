@@ -3,7 +3,6 @@
 #include "render/rendering_internal.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -38,103 +37,6 @@ double pinned_floor_coordinate(double coordinate) {
 // step at a time, stays within half the limit, so no point needs pinning.
 bool row_within_limit(double start, double step) {
     return std::fabs(start) + COLUMNS * std::fabs(step) < FLOOR_COORDINATE_LIMIT / 2;
-}
-
-// Which pixels of a floor row, and of the ceiling row mirrored from it, are
-// shaded: floor row y and ceiling row 449 - y of column x when y >= opens_at[x],
-// so both are shaded where either is open (the wall drawn afterwards covers
-// the other). The rows are shaded from the horizon down and a column once
-// open stays open, so the open columns are kept as bits: the columns sorted
-// by the row they open at once a frame, each one's bit set when its row
-// comes, and a row's open runs read from the bits a word at a time.
-constexpr int OPEN_WORDS = (VIEW_WIDTH + 63) / 64;
-
-struct OpenRows {
-    int32_t opens_at[VIEW_WIDTH];
-    int16_t in_order[VIEW_WIDTH]; // the columns by the row they open at
-    int opened;                   // how many of in_order are open
-    uint64_t columns[OPEN_WORDS]; // bit x % 64 of word x / 64: column x is open
-};
-
-int32_t first_open_row(const WallStripe &stripe) {
-    if (!writes_every_row(stripe)) {
-        return HORIZON;
-    }
-    // Floor row y and its mirror 449 - y are both covered for y from `from`
-    // up to `to`. The wall pass centres its stripes on the horizon, so `from`
-    // is at most the horizon row; any other stripe is shaded under in full.
-    const int32_t from = std::max(stripe.draw_start, VIEW_HEIGHT - stripe.draw_end);
-    const int32_t to = std::min(stripe.draw_end, VIEW_HEIGHT - stripe.draw_start);
-    return from <= HORIZON && to > HORIZON ? to : HORIZON;
-}
-
-void find_open_rows(const WallPlan *walls, OpenRows &open) {
-    for (int x = 0; x < VIEW_WIDTH; ++x) {
-        open.opens_at[x] = walls != nullptr ? first_open_row(walls->stripes[x]) : HORIZON;
-    }
-    // Sorted by counting: a column opens at a row from the horizon to
-    // VIEW_HEIGHT (never).
-    constexpr int KEYS = VIEW_HEIGHT - HORIZON + 1;
-    int32_t starts[KEYS + 1] = {};
-    const auto key = [&open](int x) { return std::clamp(open.opens_at[x], HORIZON, VIEW_HEIGHT) - HORIZON; };
-    for (int x = 0; x < VIEW_WIDTH; ++x) {
-        ++starts[key(x) + 1];
-    }
-    for (int k = 0; k < KEYS; ++k) {
-        starts[k + 1] += starts[k];
-    }
-    for (int x = 0; x < VIEW_WIDTH; ++x) {
-        open.in_order[starts[key(x)]++] = static_cast<int16_t>(x);
-    }
-    open.opened = 0;
-    std::fill(open.columns, open.columns + OPEN_WORDS, 0);
-}
-
-// The open columns of one row as runs: columns start[i] up to end[i].
-struct OpenRuns {
-    int32_t start[VIEW_WIDTH / 2 + 1];
-    int32_t end[VIEW_WIDTH / 2 + 1];
-    int count;
-
-    void open(int32_t from, int32_t to) {
-        if (count > 0 && end[count - 1] == from) {
-            end[count - 1] = to;
-            return;
-        }
-        start[count] = from;
-        end[count] = to;
-        ++count;
-    }
-};
-
-// Row y's runs; asked of every row in turn from the horizon down.
-void find_open_runs(OpenRows &open, int y, OpenRuns &runs) {
-    while (open.opened < VIEW_WIDTH && open.opens_at[open.in_order[open.opened]] <= y) {
-        const int x = open.in_order[open.opened++];
-        open.columns[x / 64] |= uint64_t{1} << (x % 64);
-    }
-    runs.count = 0;
-    for (int w = 0; w < OPEN_WORDS; ++w) {
-        uint64_t bits = open.columns[w];
-        while (bits != 0) {
-            const int start = std::countr_zero(bits);
-            const int stop = start + std::countr_one(bits >> start);
-            runs.open(w * 64 + start, w * 64 + stop);
-            bits = stop < 64 ? bits & ~((uint64_t{1} << stop) - 1) : 0;
-        }
-    }
-}
-
-void fill_runs(Colour *row, const OpenRuns &runs, Colour colour) {
-    for (int i = 0; i < runs.count; ++i) {
-        std::fill(row + runs.start[i], row + runs.end[i], colour);
-    }
-}
-
-void copy_runs(Colour *row, const Colour *line, const OpenRuns &runs) {
-    for (int i = 0; i < runs.count; ++i) {
-        std::memcpy(row + runs.start[i], line + runs.start[i], sizeof(Colour) * (runs.end[i] - runs.start[i]));
-    }
 }
 
 struct FloorRow {
