@@ -260,5 +260,34 @@ TEST(Walls, AnEmptyTextureDrawsNothingButStillStoresTheDepth) {
     }
 }
 
+// A textured wall faced squarely and up close: every column shows it at one
+// distance over the whole view, blocks of like stripes side by side, drawn
+// from the lines of their texel rows. The lines of textures up to 64 texels
+// tall are kept for all of them until the rows are written; of taller ones
+// for only some blocks (half at 128, fewer at 256 and 449), the others
+// written as they are made. Heights not a power of two mask as the
+// reference masks.
+TEST(Walls, AWallFacedSquarelyUpCloseIsDrawnAsTheReferenceDrawsItWhateverTheTexturesHeight) {
+    const Map map = wall_column_at_1(1);
+    for (const int height : {64, 128, 256, 300, 449}) {
+        const TestImage texture(render_scenes::make_texture(64, height, 7));
+        const Assets assets = assets_with(texture.image);
+        for (const double x : {2.05, 2.3}) {
+            const Player player = looking_along_minus_x({x, 15.5});
+            Frame want;
+            reference::raycast_walls(player, map.data(), assets, want.pixels.data(), want.z_buffer.data());
+            Frame got;
+            raycast_walls(player, map.data(), assets, got.pixels.data(), got.z_buffer.data());
+            ASSERT_EQ(got.z_buffer, want.z_buffer) << "height " << height << " at x " << x;
+            for (int y = 0; y < VIEW_HEIGHT; ++y) {
+                for (int c = 0; c < VIEW_WIDTH; ++c) {
+                    ASSERT_EQ(got.at(c, y), want.at(c, y))
+                        << "height " << height << " at x " << x << ": column " << c << " row " << y;
+                }
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace gc

@@ -5,24 +5,6 @@
 
 namespace gc {
 
-int32_t truncate_saturated(double value) {
-    if (value >= 2147483648.0) {
-        return INT32_MAX;
-    }
-    if (value <= -2147483649.0) {
-        return INT32_MIN;
-    }
-    if (value != value) {
-        return 0;
-    }
-    return static_cast<int32_t>(value);
-}
-
-int32_t floor_saturated(double value) {
-    // A whole number, which truncation leaves as it is wherever it fits.
-    return truncate_saturated(std::floor(value));
-}
-
 IntPair truncate_to_ints(Vec2 v) { return {truncate_saturated(v.x), truncate_saturated(v.y)}; }
 
 bool Rect::contains(Vec2 point) const {

@@ -32,10 +32,27 @@ constexpr bool operator==(Vec2 a, Vec2 b) { return a.x == b.x && a.y == b.y; }
 // the map, a camera may be absurd); inside the range each answers exactly what
 // the plain conversion does. A caller says why saturating keeps its answer.
 
+// Inline: the wall pass narrows several values a column and the ray caster
+// one a ray, where a call costs more than the comparisons.
+
 // Toward zero, as static_cast<int32_t>.
-int32_t truncate_saturated(double value);
+inline int32_t truncate_saturated(double value) {
+    if (value >= 2147483648.0) {
+        return INT32_MAX;
+    }
+    if (value <= -2147483649.0) {
+        return INT32_MIN;
+    }
+    if (value != value) {
+        return 0;
+    }
+    return static_cast<int32_t>(value);
+}
 // Toward minus infinity, as static_cast<int32_t>(std::floor(value)).
-int32_t floor_saturated(double value);
+inline int32_t floor_saturated(double value) {
+    // A whole number, which truncation leaves as it is wherever it fits.
+    return truncate_saturated(std::floor(value));
+}
 
 // A Vec2 narrowed to two ints, each component by truncate_saturated.
 struct IntPair {

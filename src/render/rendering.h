@@ -15,8 +15,9 @@
 // work out for themselves (the sprites' distances and order) lives in the
 // renderer's own records, which the caller keeps.
 //
-// Each pass lives in its own file (floors.cpp, walls.cpp, sprites.cpp); the
-// ray caster the walls use is raycast.h, the fog they all apply fog.h.
+// Each pass lives in its own file (floors.cpp, walls.cpp, sprites.cpp), the
+// walls' casting in wall_casting.cpp; the ray caster the walls use is
+// raycast.h, the fog they all apply fog.h.
 #pragma once
 
 #include "core/assets.h"
