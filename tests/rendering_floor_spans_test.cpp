@@ -87,7 +87,15 @@ INSTANTIATE_TEST_SUITE_P(
                     FromCase{12.7, 0.00041, 6, "a near floor row: many points to a texel"},
                     FromCase{-3.3, -0.0007, 6, "a near row going down through negative cells"},
                     FromCase{-9.9, 0.0009, 2, "up from negative cells across 0 on a small texture"},
-                    FromCase{0.3, 0.03, 0, "a texture one texel long: only the cell parity changes"}));
+                    FromCase{0.3, 0.03, 0, "a texture one texel long: only the cell parity changes"},
+                    // Hundreds of crossings a row, at spacings that are no
+                    // whole number of points: the odd and even crossings'
+                    // two chains each carry their remainder, which over two
+                    // crossings makes a whole point where the fraction of
+                    // the spacing passes a half.
+                    FromCase{5.37, 1.0 / (3.7 * 256), 8, "a near row up, a crossing every 3.7 points"},
+                    FromCase{9.91, -1.0 / (4.6 * 512), 9, "a near row down, a crossing every 4.6 points"},
+                    FromCase{1.03, 1.0 / (3.3 * 256), 8, "a crossing every 3.3 points, across the power of two 2"}));
 
 // ---- The fog table ----
 

@@ -1,8 +1,9 @@
-// The fog table against the reference renderer's fog formula, for every
-// byte and weights at and beyond every edge; the x86 build fills the table
-// with AVX-512 where the processor has it and SSE2 elsewhere, other machines
-// with the plain loop, and all must give these answers. AVX2 fogs texels in
-// float lanes without the table, held to the same answers.
+// The fog table, and a texel fogged without one, against the reference
+// renderer's fog formula, for every byte and weights at and beyond every
+// edge; the x86 build fills the table with AVX-512 where the processor has
+// it and SSE2 elsewhere, other machines with the plain loop, and all must
+// give these answers. AVX2 fogs texels in float lanes without the table,
+// held to the same answers.
 #include "reference_renderer.h"
 #include "render/fog.h"
 #include "render/rendering_internal.h"
@@ -39,6 +40,19 @@ TEST_P(FogTableOf, EveryByteFollowsTheFormula) {
         ASSERT_EQ(fog_channel(byte, c.t), expected) << "channel " << channel;
     }
     EXPECT_EQ(fog_table_is_white(table), c.white);
+}
+
+// Each byte in each of the four channels, the others holding other bytes,
+// so a channel taken from the wrong lane shows too.
+TEST_P(FogTableOf, OneTexelWithoutATableFollowsTheFormula) {
+    const WeightCase &c = GetParam();
+    for (int byte = 0; byte < 256; ++byte) {
+        const auto b = [byte](int k) { return static_cast<uint8_t>((byte + 67 * k) & 0xff); };
+        const Colour texel{b(0), b(1), b(2), b(3)};
+        const Colour expected{reference::shade_channel(texel.r, c.t), reference::shade_channel(texel.g, c.t),
+                              reference::shade_channel(texel.b, c.t), reference::shade_channel(texel.a, c.t)};
+        ASSERT_EQ(fog_texel(texel, c.t), expected) << "byte " << byte;
+    }
 }
 
 constexpr float INF = std::numeric_limits<float>::infinity();

@@ -1,6 +1,6 @@
 // What the floor pass's portable file and its files for wider instructions
-// share: the textures of the fast path, the codes of a row's two axes, and
-// the row shaders each instruction set brings.
+// share: the open runs of its rows, the textures of the fast path, the codes
+// of a row's two axes, and the row shaders each instruction set brings.
 #pragma once
 
 #include "render/fog.h"
@@ -10,6 +10,49 @@
 #include <cstring>
 
 namespace gc {
+
+// Which pixels of a floor row, and of the ceiling row mirrored from it, are
+// shaded (floor_spans.cpp): floor row y and ceiling row 449 - y of column x
+// when y >= opens_at[x], so both are shaded where either is open (the wall
+// drawn afterwards covers the other). The rows are shaded from the horizon
+// down and a column once open stays open, so the open columns are kept as
+// bits: the columns sorted by the row they open at once a frame, each one's
+// bit set when its row comes, and a row's open runs read from the bits a
+// word at a time.
+inline constexpr int OPEN_WORDS = (VIEW_WIDTH + 63) / 64;
+
+struct OpenRows {
+    int32_t opens_at[VIEW_WIDTH];
+    int16_t in_order[VIEW_WIDTH]; // the columns by the row they open at
+    int opened;                   // how many of in_order are open
+    uint64_t columns[OPEN_WORDS]; // bit x % 64 of word x / 64: column x is open
+};
+
+// The open columns of one row as runs: columns start[i] up to end[i].
+struct OpenRuns {
+    int32_t start[VIEW_WIDTH / 2 + 1];
+    int32_t end[VIEW_WIDTH / 2 + 1];
+    int count;
+
+    void open(int32_t from, int32_t to) {
+        if (count > 0 && end[count - 1] == from) {
+            end[count - 1] = to;
+            return;
+        }
+        start[count] = from;
+        end[count] = to;
+        ++count;
+    }
+};
+
+// The columns of `walls` (every column open from the horizon without them),
+// sorted, none of them open yet.
+void find_open_rows(const WallPlan *walls, OpenRows &open);
+// Row y's runs; asked of every row in turn from the horizon down.
+void find_open_runs(OpenRows &open, int y, OpenRuns &runs);
+void fill_runs(Colour *row, const OpenRuns &runs, Colour colour);
+// The runs' pixels of `line` into `row`.
+void copy_runs(Colour *row, const Colour *line, const OpenRuns &runs);
 
 // The fast path's textures: both floor textures (and the ceiling's when it
 // is the same) one power-of-two size.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -38,98 +39,13 @@ bool row_within_limit(double start, double step) {
     return std::fabs(start) + COLUMNS * std::fabs(step) < FLOOR_COORDINATE_LIMIT / 2;
 }
 
-// Which pixels of a floor row, and of the ceiling row mirrored from it, are
-// shaded: floor row y and ceiling row 449 - y of column x when y >= opens_at[x],
-// so both are shaded where either is open (the wall drawn afterwards covers
-// the other). Groups of 16 neighbouring columns keep the first and the last
-// row at which one of them opens, so most of a row's open columns are found a
-// group at a time.
-constexpr int OPEN_GROUP = 16;
-constexpr int OPEN_GROUPS = VIEW_WIDTH / OPEN_GROUP;
-
-struct OpenRows {
-    int32_t opens_at[VIEW_WIDTH];
-    int32_t group_first[OPEN_GROUPS];
-    int32_t group_last[OPEN_GROUPS];
-};
-
-int32_t first_open_row(const WallStripe &stripe) {
-    if (!writes_every_row(stripe)) {
-        return HORIZON;
-    }
-    // Floor row y and its mirror 449 - y are both covered for y from `from`
-    // up to `to`. The wall pass centres its stripes on the horizon, so `from`
-    // is at most the horizon row; any other stripe is shaded under in full.
-    const int32_t from = std::max(stripe.draw_start, VIEW_HEIGHT - stripe.draw_end);
-    const int32_t to = std::min(stripe.draw_end, VIEW_HEIGHT - stripe.draw_start);
-    return from <= HORIZON && to > HORIZON ? to : HORIZON;
-}
-
-void find_open_rows(const WallPlan *walls, OpenRows &open) {
-    for (int x = 0; x < VIEW_WIDTH; ++x) {
-        open.opens_at[x] = walls != nullptr ? first_open_row(walls->stripes[x]) : HORIZON;
-    }
-    for (int g = 0; g < OPEN_GROUPS; ++g) {
-        const int32_t *group = open.opens_at + g * OPEN_GROUP;
-        open.group_first[g] = *std::min_element(group, group + OPEN_GROUP);
-        open.group_last[g] = *std::max_element(group, group + OPEN_GROUP);
-    }
-}
-
-// The open columns of one row as runs: columns start[i] up to end[i].
-struct OpenRuns {
-    int32_t start[VIEW_WIDTH / 2 + 1];
-    int32_t end[VIEW_WIDTH / 2 + 1];
-    int count;
-
-    void open(int32_t from, int32_t to) {
-        if (count > 0 && end[count - 1] == from) {
-            end[count - 1] = to;
-            return;
-        }
-        start[count] = from;
-        end[count] = to;
-        ++count;
-    }
-};
-
-void find_open_runs(const OpenRows &open, int y, OpenRuns &runs) {
-    runs.count = 0;
-    for (int g = 0; g < OPEN_GROUPS; ++g) {
-        if (y < open.group_first[g]) {
-            continue;
-        }
-        const int32_t first = g * OPEN_GROUP;
-        if (y >= open.group_last[g]) {
-            runs.open(first, first + OPEN_GROUP);
-            continue;
-        }
-        for (int32_t x = first; x < first + OPEN_GROUP; ++x) {
-            if (y >= open.opens_at[x]) {
-                runs.open(x, x + 1);
-            }
-        }
-    }
-}
-
-void fill_runs(Colour *row, const OpenRuns &runs, Colour colour) {
-    for (int i = 0; i < runs.count; ++i) {
-        std::fill(row + runs.start[i], row + runs.end[i], colour);
-    }
-}
-
-void copy_runs(Colour *row, const Colour *line, const OpenRuns &runs) {
-    for (int i = 0; i < runs.count; ++i) {
-        std::memcpy(row + runs.start[i], line + runs.start[i], sizeof(Colour) * (runs.end[i] - runs.start[i]));
-    }
-}
-
 struct FloorRow {
     Colour *floor;   // row y
     Colour *ceiling; // row 449 - y, which mirrors it
     bool floor_white;
     bool ceiling_white;
     int y;
+    float weight; // the row's fog
 };
 
 // The plain per-pixel pass, for any texture sizes and any coordinates. Every
@@ -181,31 +97,45 @@ constexpr double RUN_THRESHOLD = 0.5;
 // which beats the runs from fewer texels a pixel.
 constexpr double AVX2_RUN_THRESHOLD = 0.3;
 
-// How many texel boundaries a step of one pixel crosses, at most.
+// Below how many texels a pixel a row is shaded run by run.
+constexpr double run_threshold(Instructions shading) {
+    return shading == Instructions::AVX2 ? AVX2_RUN_THRESHOLD : RUN_THRESHOLD;
+}
+
+// How many texel boundaries a step of one pixel crosses, at most, on a fast
+// floor (both sizes powers of two).
 double texels_per_pixel(const FastFloor &fast, Vec2 floor_step) {
-    return std::fabs(floor_step.x) * std::ldexp(1.0, fast.width_log2) +
-           std::fabs(floor_step.y) * std::ldexp(1.0, fast.height_log2);
+    return std::fabs(floor_step.x) * static_cast<double>(int32_t{1} << fast.width_log2) +
+           std::fabs(floor_step.y) * static_cast<double>(int32_t{1} << fast.height_log2);
 }
 
 // A line of pixels with room for the last run's two whole blocks.
 constexpr int RUN_BLOCK = 8;
 constexpr int LINE_LENGTH = VIEW_WIDTH + 2 * RUN_BLOCK;
 
-// Shades the pixels of a line from `from` up to `end`.
+// A texel fogged channel by channel, each channel's byte loaded straight
+// from the texture: fewer instructions than loading the texel whole and
+// taking it apart in a register.
+inline void fog_into(const FogTable &fog, const Colour &texel, Colour &shade) {
+    shade.r = fog.level[texel.r];
+    shade.g = fog.level[texel.g];
+    shade.b = fog.level[texel.b];
+    shade.a = fog.level[texel.a];
+}
+
+// Shades the pixels of a line from `from` up to `end`. With one texture the
+// indices carry no parity (texel_indices).
 void shade_pixels(const FastFloor &fast, const FogTable &fog, const uint32_t *at, int32_t from, int32_t end,
                   Colour *line) {
-    // Neighbouring pixels often show the same texel; its shade is reused.
-    uint32_t last_texel = 0;
-    Colour last_shade = fogged(fog, Colour{0, 0, 0, 0});
-    for (int32_t x = from; x < end; ++x) {
-        const Colour texel = texel_of(fast, at[x]);
-        uint32_t bits;
-        std::memcpy(&bits, &texel, sizeof bits);
-        if (bits != last_texel) {
-            last_texel = bits;
-            last_shade = fogged(fog, texel);
+    if (fast.texels[0] == fast.texels[1]) {
+        const Colour *texels = fast.texels[0];
+        for (int32_t x = from; x < end; ++x) {
+            fog_into(fog, texels[at[x]], line[x]);
         }
-        line[x] = last_shade;
+        return;
+    }
+    for (int32_t x = from; x < end; ++x) {
+        fog_into(fog, texel_of(fast, at[x]), line[x]);
     }
 }
 
@@ -246,11 +176,44 @@ void texel_indices(const FastFloor &fast, const RowCodes &codes_x, const RowCode
     }
 }
 
+// One axis's code turned into its part of a texel's index (texel_of): the
+// texel coordinate shifted to its place, the cell's parity in the top bit
+// (left out with a single texture, as texel_indices does). A texel's index
+// is the two axes' parts or-ed.
+struct IndexPart {
+    uint32_t mask;
+    int size_log2;
+    int place;
+    uint32_t parity; // 1 with two textures, else 0
+
+    uint32_t of(uint32_t code) const { return ((code & mask) << place) | (((code >> size_log2) & parity) << 31); }
+};
+
+// One run of pixels, from x up to next, in one shade: stored in whole
+// blocks, the part past its end overwritten by the next run or falling into
+// the line's spare room.
+inline void store_run(Colour *line, ptrdiff_t x, ptrdiff_t next, Colour shade) {
+    uint32_t bits;
+    std::memcpy(&bits, &shade, sizeof bits);
+    const U32x4 four = {bits, bits, bits, bits};
+    // Most runs are at most two blocks long: those take the same four
+    // stores, and a branch that rarely changes its answer.
+    std::memcpy(line + x, &four, sizeof four);
+    std::memcpy(line + x + 4, &four, sizeof four);
+    std::memcpy(line + x + 8, &four, sizeof four);
+    std::memcpy(line + x + 12, &four, sizeof four);
+    for (x += 2 * RUN_BLOCK; x < next; x += RUN_BLOCK) {
+        std::memcpy(line + x, &four, sizeof four);
+        std::memcpy(line + x + 4, &four, sizeof four);
+    }
+}
+
 // A near row from the points where either axis's code changes: each run of
-// pixels showing one texel is shaded once and stored in whole blocks (the
-// part past its end overwritten by the next run, or falling into the line's
-// spare room), without a code, an index or a comparison per pixel.
-// `shade_of(texture, index)` answers the shade of a texel.
+// pixels showing one texel is shaded once (store_run), without a code, an
+// index or a comparison per pixel. The axis with fewer changes cuts the row
+// into segments of one code, and inside a segment the other axis's changes
+// follow one another, so a run needs no choice of which axis changes next.
+// `shade_of(at)` answers the shade of the texel of index `at` (texel_of).
 template <class ShadeOf>
 void shade_changes(const FastFloor &fast, const ShadeOf &shade_of, Vec2 floor_pos, Vec2 floor_step, int32_t from,
                    int32_t end, Colour *line) {
@@ -258,35 +221,33 @@ void shade_changes(const FastFloor &fast, const ShadeOf &shade_of, Vec2 floor_po
     CodeChanges changes_y;
     stepped_code_changes(floor_pos.x, floor_step.x, fast.width_log2, from, end, changes_x);
     stepped_code_changes(floor_pos.y, floor_step.y, fast.height_log2, from, end, changes_y);
-    const uint32_t mask_x = (uint32_t{1} << fast.width_log2) - 1;
-    const uint32_t mask_y = (uint32_t{1} << fast.height_log2) - 1;
     changes_x.at[changes_x.count] = end;
     changes_y.at[changes_y.count] = end;
-    int ix = 0;
-    int iy = 0;
-    int32_t x = from;
+    const uint32_t parity = fast.texels[0] != fast.texels[1] ? 1U : 0U;
+    const IndexPart part_x{(uint32_t{1} << fast.width_log2) - 1, fast.width_log2, 0, parity};
+    const IndexPart part_y{(uint32_t{1} << fast.height_log2) - 1, fast.height_log2, fast.width_log2, parity};
+    const bool x_fewer = changes_x.count <= changes_y.count;
+    const CodeChanges &outer = x_fewer ? changes_x : changes_y;
+    const CodeChanges &inner = x_fewer ? changes_y : changes_x;
+    const IndexPart &outer_part_of = x_fewer ? part_x : part_y;
+    const IndexPart &inner_part_of = x_fewer ? part_y : part_x;
+    // Indices as wide as a pointer, which the loads take without a widening
+    // step each.
+    ptrdiff_t io = 0;
+    ptrdiff_t ii = 0;
+    ptrdiff_t x = from;
     while (x < end) {
-        const uint32_t cx = changes_x.code[ix];
-        const uint32_t cy = changes_y.code[iy];
-        const int32_t next = std::min(changes_x.at[ix + 1], changes_y.at[iy + 1]);
-        ix += changes_x.at[ix + 1] == next ? 1 : 0;
-        iy += changes_y.at[iy + 1] == next ? 1 : 0;
-        const uint32_t odd = ((cx >> fast.width_log2) | (cy >> fast.height_log2)) & 1;
-        const Colour shade = shade_of(odd ^ 1, ((cy & mask_y) << fast.width_log2) | (cx & mask_x));
-        uint32_t bits;
-        std::memcpy(&bits, &shade, sizeof bits);
-        const U32x4 four = {bits, bits, bits, bits};
-        // Most runs are at most two blocks long: those take the same four
-        // stores, and a branch that rarely changes its answer.
-        std::memcpy(line + x, &four, sizeof four);
-        std::memcpy(line + x + 4, &four, sizeof four);
-        std::memcpy(line + x + 8, &four, sizeof four);
-        std::memcpy(line + x + 12, &four, sizeof four);
-        for (x += 2 * RUN_BLOCK; x < next; x += RUN_BLOCK) {
-            std::memcpy(line + x, &four, sizeof four);
-            std::memcpy(line + x + 4, &four, sizeof four);
+        const ptrdiff_t segment_end = outer.at[io + 1];
+        const uint32_t outer_part = outer_part_of.of(outer.code[io]);
+        for (ptrdiff_t next = inner.at[ii + 1]; next < segment_end; next = inner.at[ii + 1]) {
+            store_run(line, x, next, shade_of(outer_part | inner_part_of.of(inner.code[ii])));
+            x = next;
+            ++ii;
         }
-        x = next;
+        store_run(line, x, segment_end, shade_of(outer_part | inner_part_of.of(inner.code[ii])));
+        ii += inner.at[ii + 1] == segment_end ? 1 : 0;
+        x = segment_end;
+        ++io;
     }
 }
 
@@ -299,17 +260,20 @@ const Colour *shade_fast_floor(const FloorRow &row, const OpenRuns &runs, const 
     const int32_t from = runs.start[0] & ~3;
     const int32_t end = (runs.end[runs.count - 1] + 3) & ~3;
     if (shading == Instructions::BASELINE || shading == Instructions::AVX2) {
-        if (texels_per_pixel(fast, floor_step) < (shading == Instructions::AVX2 ? AVX2_RUN_THRESHOLD : RUN_THRESHOLD)) {
+        if (texels_per_pixel(fast, floor_step) < run_threshold(shading)) {
             if (shades != nullptr) {
                 shade_changes(
                     fast,
-                    [shades](uint32_t texture, uint32_t at) { return shades->shades[shades->numbers[texture][at]]; },
+                    [shades](uint32_t at) { return shades->shades[shades->numbers[(at >> 31) ^ 1][at & 0x7fffffffU]]; },
+                    floor_pos, floor_step, from, end, line);
+            } else if (fast.texels[0] == fast.texels[1]) {
+                shade_changes(
+                    fast, [texels = fast.texels[0], t = row.weight](uint32_t at) { return fog_texel(texels[at], t); },
                     floor_pos, floor_step, from, end, line);
             } else {
                 shade_changes(
-                    fast,
-                    [&fast, &fog](uint32_t texture, uint32_t at) { return fogged(fog, fast.texels[texture][at]); },
-                    floor_pos, floor_step, from, end, line);
+                    fast, [&fast, t = row.weight](uint32_t at) { return fog_texel(texel_of(fast, at), t); }, floor_pos,
+                    floor_step, from, end, line);
             }
             copy_runs(row.floor, line, runs);
             return line;
@@ -457,8 +421,12 @@ void raycast_floors(const Camera &camera, const FloorTextures &textures, Colour 
         // One fog distance for the whole row, from its left-most point.
         const double dist = distance(floor_pos, camera.pos);
 
-        const FloorRow row{pixels + y * VIEW_WIDTH, pixels + (LAST_ROW - y) * VIEW_WIDTH, y - HORIZON < FLOOR_BAND,
-                           y - HORIZON < CEILING_BAND, y};
+        const FloorRow row{pixels + y * VIEW_WIDTH,
+                           pixels + (LAST_ROW - y) * VIEW_WIDTH,
+                           y - HORIZON < FLOOR_BAND,
+                           y - HORIZON < CEILING_BAND,
+                           y,
+                           fog_weight(dist)};
         if (row.ceiling_white) {
             fill_runs(row.floor, runs, OPAQUE_WHITE);
             fill_runs(row.ceiling, runs, OPAQUE_WHITE);
@@ -466,18 +434,23 @@ void raycast_floors(const Camera &camera, const FloorTextures &textures, Colour 
         }
         const bool within_limit =
             row_within_limit(floor_pos.x, floor_step.x) && row_within_limit(floor_pos.y, floor_step.y);
-        const float weight = fog_weight(dist);
         if (palette_usable) {
-            fog_palette(palette, weight, shades, shading);
+            fog_palette(palette, row.weight, shades, shading);
         }
         // A row the palette shades in full needs no table: every texel of
-        // floor and ceiling is one of its colours (and all come out white
-        // where the table would be white).
-        if (within_limit && palette_usable && shaded.ceiling_is_floor && !row.floor_white) {
-            sample_fast_floor_row(row, runs, shaded, shaded_ceiling, fog, &shades, floor_pos, floor_step, shading);
+        // floor and ceiling is one of its colours. Nor does a near row, whose
+        // runs show fewer texels than a table has levels, each fogged alone.
+        // Either comes out white where the table would be white.
+        const bool runs_fogged_alone = fast_usable &&
+                                       (shading == Instructions::BASELINE || shading == Instructions::AVX2) &&
+                                       texels_per_pixel(shaded, floor_step) < run_threshold(shading);
+        if (within_limit && fast_usable && shaded.ceiling_is_floor && !row.floor_white &&
+            (palette_usable || runs_fogged_alone)) {
+            sample_fast_floor_row(row, runs, shaded, shaded_ceiling, fog, palette_usable ? &shades : nullptr, floor_pos,
+                                  floor_step, shading);
             continue;
         }
-        fill_fog_table(fog, weight, shading);
+        fill_fog_table(fog, row.weight, shading);
         if (all_usable && fog_table_is_white(fog)) {
             fill_runs(row.floor, runs, OPAQUE_WHITE);
             fill_runs(row.ceiling, runs, OPAQUE_WHITE);

@@ -62,16 +62,15 @@ void fill_fog_table(FogTable &table, float t, [[maybe_unused]] Instructions inst
     const v128_t weight = wasm_f32x4_splat(t);
     const v128_t top = wasm_f32x4_splat(255.0f);
     const v128_t bottom = wasm_f32x4_splat(0.0f);
+    const auto four_levels = [&](int c) {
+        const v128_t value = wasm_v128_load(CHANNEL_FRACTIONS.value + c);
+        const v128_t rest = wasm_v128_load(CHANNEL_FRACTIONS.rest + c);
+        const v128_t shaded = wasm_f32x4_mul(wasm_f32x4_add(value, wasm_f32x4_mul(rest, weight)), top);
+        return wasm_i32x4_trunc_sat_f32x4(wasm_f32x4_pmax(bottom, wasm_f32x4_pmin(top, shaded)));
+    };
     for (int c = 0; c < 256; c += 16) {
-        v128_t levels[4];
-        for (int i = 0; i < 4; ++i) {
-            const v128_t value = wasm_v128_load(CHANNEL_FRACTIONS.value + c + 4 * i);
-            const v128_t rest = wasm_v128_load(CHANNEL_FRACTIONS.rest + c + 4 * i);
-            const v128_t shaded = wasm_f32x4_mul(wasm_f32x4_add(value, wasm_f32x4_mul(rest, weight)), top);
-            levels[i] = wasm_i32x4_trunc_sat_f32x4(wasm_f32x4_pmax(bottom, wasm_f32x4_pmin(top, shaded)));
-        }
-        const v128_t bytes = wasm_u8x16_narrow_i16x8(wasm_i16x8_narrow_i32x4(levels[0], levels[1]),
-                                                     wasm_i16x8_narrow_i32x4(levels[2], levels[3]));
+        const v128_t bytes = wasm_u8x16_narrow_i16x8(wasm_i16x8_narrow_i32x4(four_levels(c), four_levels(c + 4)),
+                                                     wasm_i16x8_narrow_i32x4(four_levels(c + 8), four_levels(c + 12)));
         wasm_v128_store(table.level + c, bytes);
     }
 #elif defined(__SSE2__)
@@ -81,16 +80,17 @@ void fill_fog_table(FogTable &table, float t, [[maybe_unused]] Instructions inst
     const __m128 weight = _mm_set1_ps(t);
     const __m128 top = _mm_set1_ps(255.0f);
     const __m128 bottom = _mm_setzero_ps();
+    // Four levels at once, written out four times: left as a loop, the
+    // compiler keeps the levels in memory and the table costs half again.
+    const auto four_levels = [&](int c) {
+        const __m128 value = _mm_loadu_ps(CHANNEL_FRACTIONS.value + c);
+        const __m128 rest = _mm_loadu_ps(CHANNEL_FRACTIONS.rest + c);
+        const __m128 shaded = _mm_mul_ps(_mm_add_ps(value, _mm_mul_ps(rest, weight)), top);
+        return _mm_cvttps_epi32(_mm_max_ps(_mm_min_ps(shaded, top), bottom));
+    };
     for (int c = 0; c < 256; c += 16) {
-        __m128i levels[4];
-        for (int i = 0; i < 4; ++i) {
-            const __m128 value = _mm_loadu_ps(CHANNEL_FRACTIONS.value + c + 4 * i);
-            const __m128 rest = _mm_loadu_ps(CHANNEL_FRACTIONS.rest + c + 4 * i);
-            const __m128 shaded = _mm_mul_ps(_mm_add_ps(value, _mm_mul_ps(rest, weight)), top);
-            levels[i] = _mm_cvttps_epi32(_mm_max_ps(_mm_min_ps(shaded, top), bottom));
-        }
-        const __m128i bytes =
-            _mm_packus_epi16(_mm_packs_epi32(levels[0], levels[1]), _mm_packs_epi32(levels[2], levels[3]));
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(four_levels(c), four_levels(c + 4)),
+                                               _mm_packs_epi32(four_levels(c + 8), four_levels(c + 12)));
         _mm_storeu_si128(reinterpret_cast<__m128i *>(table.level + c), bytes);
     }
 #else
@@ -115,11 +115,14 @@ const FogTable &cached_fog_table(FogCache &cache, float t, Instructions instruct
 }
 
 bool fog_table_is_white(const FogTable &table) {
-    unsigned all = 255;
-    for (uint8_t level : table.level) {
-        all &= level;
+    // Eight levels a word: a floor row asks this of every table it fills.
+    uint64_t all = ~uint64_t{0};
+    for (int c = 0; c < 256; c += 8) {
+        uint64_t eight;
+        std::memcpy(&eight, table.level + c, sizeof eight);
+        all &= eight;
     }
-    return all == 255;
+    return all == ~uint64_t{0};
 }
 
 } // namespace gc

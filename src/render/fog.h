@@ -4,12 +4,20 @@
 //   (c / 255 + (1 - c / 255) * t) * 255, truncated and clamped to a byte.
 // t is not clamped, so a weight above 1 overshoots into the clamp. A weight
 // shared by many texels (a floor row, a wall stripe, a sprite) is turned into
-// a table of the 256 answers once.
+// a table of the 256 answers once; a few texels are fogged alone, a channel
+// a lane.
 #pragma once
 
 #include "core/records.h"
 
 #include <cstdint>
+#include <cstring>
+
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace gc {
 
@@ -58,6 +66,46 @@ inline constexpr ChannelFractions CHANNEL_FRACTIONS = make_channel_fractions();
 
 inline Colour fogged(const FogTable &table, Colour texel) {
     return {table.level[texel.r], table.level[texel.g], table.level[texel.b], table.level[texel.a]};
+}
+
+// One texel fogged by weight t without a table, its four channels in four
+// lanes through fog_channel's float operations: for a row that shows fewer
+// texels than a table has levels. The lanes' min and max answer NaN as
+// fog_channel does (white), so any weight gives fog_channel's bytes.
+inline Colour fog_texel(Colour texel, float t) {
+#if defined(__wasm_simd128__) || defined(__SSE2__)
+    uint32_t bits;
+    std::memcpy(&bits, &texel, sizeof bits);
+#endif
+#if defined(__wasm_simd128__)
+    const v128_t top = wasm_f32x4_splat(255.0f);
+    const v128_t channels =
+        wasm_u32x4_extend_low_u16x8(wasm_u16x8_extend_low_u8x16(wasm_i32x4_make(static_cast<int32_t>(bits), 0, 0, 0)));
+    const v128_t c = wasm_f32x4_div(wasm_f32x4_convert_i32x4(channels), top);
+    const v128_t shaded = wasm_f32x4_mul(
+        wasm_f32x4_add(c, wasm_f32x4_mul(wasm_f32x4_sub(wasm_f32x4_splat(1.0f), c), wasm_f32x4_splat(t))), top);
+    const v128_t levels =
+        wasm_i32x4_trunc_sat_f32x4(wasm_f32x4_pmax(wasm_f32x4_splat(0.0f), wasm_f32x4_pmin(top, shaded)));
+    const v128_t narrow = wasm_i16x8_narrow_i32x4(levels, levels);
+    bits = static_cast<uint32_t>(wasm_i32x4_extract_lane(wasm_u8x16_narrow_i16x8(narrow, narrow), 0));
+#elif defined(__SSE2__)
+    const __m128 top = _mm_set1_ps(255.0f);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i channels =
+        _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(bits)), zero), zero);
+    const __m128 c = _mm_div_ps(_mm_cvtepi32_ps(channels), top);
+    const __m128 shaded = _mm_mul_ps(_mm_add_ps(c, _mm_mul_ps(_mm_sub_ps(_mm_set1_ps(1.0f), c), _mm_set1_ps(t))), top);
+    const __m128i levels = _mm_cvttps_epi32(_mm_max_ps(_mm_min_ps(shaded, top), _mm_setzero_ps()));
+    const __m128i narrow = _mm_packs_epi32(levels, levels);
+    bits = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(narrow, narrow)));
+#else
+    return {fog_channel(texel.r, t), fog_channel(texel.g, t), fog_channel(texel.b, t), fog_channel(texel.a, t)};
+#endif
+#if defined(__wasm_simd128__) || defined(__SSE2__)
+    Colour shade;
+    std::memcpy(&shade, &bits, sizeof shade);
+    return shade;
+#endif
 }
 
 } // namespace gc

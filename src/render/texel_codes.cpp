@@ -255,14 +255,45 @@ struct ChangeWriter {
         int64_t owed = points * magnitude - distance; // 0 <= owed < |delta|
         const int64_t spacing = (int64_t{1} << shift) / magnitude;
         const int64_t spacing_rest = (int64_t{1} << shift) % magnitude;
-        const int64_t direction = delta > 0 ? 1 : -1;
-        for (int64_t i = 1; i <= crossings; ++i) {
-            point(k + static_cast<int>(points), static_cast<uint32_t>(q_first + i * direction) & mask);
-            owed -= spacing_rest;
-            const int64_t borrow = owed < 0 ? 1 : 0;
-            points += spacing + borrow;
-            owed += borrow * magnitude;
+        // Each crossing moves q by one, so its code differs from the one
+        // before: the crossings are appended without point()'s comparison.
+        // The addition through `owed` is a chain of dependent steps, so the
+        // odd and the even crossings follow two chains side by side, each
+        // stepping two crossings' distance, 2^(shift + 1), at a time.
+        const auto step_by = [magnitude](int64_t &at_point, int64_t &left, int64_t whole, int64_t rest) {
+            left -= rest;
+            const int64_t borrow = left >> 63; // all ones when left < 0
+            at_point += whole - borrow;
+            left += borrow & magnitude;
+        };
+        const int64_t twice_rest = 2 * spacing_rest;
+        const int64_t carry = twice_rest >= magnitude ? 1 : 0;
+        const int64_t spacing_two = 2 * spacing + carry;
+        const int64_t rest_two = twice_rest - carry * magnitude;
+        int64_t points_odd = points;
+        int64_t owed_odd = owed;
+        int64_t points_even = points;
+        int64_t owed_even = owed;
+        step_by(points_even, owed_even, spacing, spacing_rest);
+        const uint32_t direction = delta > 0 ? 1U : ~0U;
+        uint32_t q = static_cast<uint32_t>(q_first) + direction;
+        int32_t *at = changes.at + changes.count;
+        uint32_t *code = changes.code + changes.count;
+        int64_t i = 0;
+        for (; i + 2 <= crossings; i += 2) {
+            at[i] = k + static_cast<int32_t>(points_odd);
+            at[i + 1] = k + static_cast<int32_t>(points_even);
+            code[i] = q & mask;
+            code[i + 1] = (q + direction) & mask;
+            q += 2 * direction;
+            step_by(points_odd, owed_odd, spacing_two, rest_two);
+            step_by(points_even, owed_even, spacing_two, rest_two);
         }
+        if (i < crossings) {
+            at[i] = k + static_cast<int32_t>(points_odd);
+            code[i] = q & mask;
+        }
+        changes.count += static_cast<int>(crossings);
     }
 };
 
