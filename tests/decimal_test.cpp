@@ -4,6 +4,7 @@
 // everywhere, they must give the answers these tables know.
 #include "case_name.h"
 #include "core/decimal.h"
+#include "slices.h"
 
 #include <gtest/gtest.h>
 
@@ -193,7 +194,9 @@ std::to_chars_result library_to_chars(char *first, char *last, float value) {
 
 // Floats of every exponent, drawn by their bits, and the powers of ten and
 // of two, where fixed and scientific notation trade places.
-TEST(PrintfToChars, WritesEveryFloatAsTheLibraryDoes) {
+class PrintfToCharsOfEveryFloat : public Slice {};
+
+TEST_P(PrintfToCharsOfEveryFloat, WritesAsTheLibraryDoes) {
     std::mt19937 random(99);
     std::vector<float> values;
     for (int i = 0; i < 300000; ++i) {
@@ -213,10 +216,14 @@ TEST(PrintfToChars, WritesEveryFloatAsTheLibraryDoes) {
     }
     values.insert(values.end(), {0.0f, -0.0f, 0.016666668f, FLT_MAX, FLT_MIN, FLT_TRUE_MIN, 123456.0f, 1e7f,
                                  16777216.0f, 8589934592.0f});
-    for (const float value : values) {
-        ASSERT_EQ(written(printf_to_chars, value), written(library_to_chars, value)) << value;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (mine(i)) {
+            ASSERT_EQ(written(printf_to_chars, values[i]), written(library_to_chars, values[i])) << values[i];
+        }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(, PrintfToCharsOfEveryFloat, testing::Range(0, SLICES));
 
 #endif
 

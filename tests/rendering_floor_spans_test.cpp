@@ -4,6 +4,7 @@
 // as the whole floor does, and whole frames where walls and floor meet, or
 // from random poses among textured walls, are the reference renderer's.
 #include "render/rendering_internal.h"
+#include "slices.h"
 
 #include "game/frame.h"
 #include "game/level.h"
@@ -235,7 +236,9 @@ INSTANTIATE_TEST_SUITE_P(Textures, FloorWithWalls,
 // and floor textures that take each path: one image for all, two floor
 // images and a ceiling of its own; and with the walls of the start level
 // cast from the pose, against each other.
-TEST(FloorShadings, EveryPathIsTheReferenceFloor) {
+class FloorShadingsAtRandomPoses : public Slice {};
+
+TEST_P(FloorShadingsAtRandomPoses, EveryPathIsTheReferenceFloor) {
     const Image one = render_scenes::make_texture(64, 64, 51);
     const Image odd = render_scenes::make_texture(16, 8, 52);
     const Image even = render_scenes::make_texture(16, 8, 53);
@@ -249,6 +252,9 @@ TEST(FloorShadings, EveryPathIsTheReferenceFloor) {
     for (int i = 0; i < 30; ++i) {
         Player player = render_scenes::camera({on_map(random), on_map(random)}, angle(random));
         player.camera_plane = player.camera_plane * plane_length(random);
+        if (!mine(static_cast<std::size_t>(i))) {
+            continue;
+        }
         std::vector<double> z_buffer(VIEW_WIDTH, DEPTH_RESET);
         WallPlan walls;
         cast_walls(camera_of(player), scene.world.map, scene.assets, z_buffer.data(), walls);
@@ -278,6 +284,8 @@ TEST(FloorShadings, EveryPathIsTheReferenceFloor) {
         UnloadImage(image);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(, FloorShadingsAtRandomPoses, testing::Range(0, SLICES));
 
 // The sprite pass on every path of instructions this processor has against the reference sprite pass, over the walls of
 // random poses and thin posts in front of them: the fifty sprites, the level's two, and sprites up close, far off,
@@ -424,7 +432,9 @@ TEST(FloorSpans, TexturedWallsUpCloseAreTheReferences) {
 // colour, so stripes of both kinds, of every height, slanted and next to
 // columns that hit nothing, meet the floor; with a power-of-two texture and
 // one of another size.
-TEST(FloorSpans, RandomPosesAmongTexturedWallsAreBitIdentical) {
+class FloorSpansAmongTexturedWalls : public Slice {};
+
+TEST_P(FloorSpansAmongTexturedWalls, RandomPosesAreBitIdentical) {
     std::mt19937 random(20261224);
     std::uniform_real_distribution<double> on_map(-1.0, 31.0);
     std::uniform_real_distribution<float> angle(-3.2f, 3.2f);
@@ -440,12 +450,17 @@ TEST(FloorSpans, RandomPosesAmongTexturedWallsAreBitIdentical) {
         scene.map[5 * MAP_WIDTH + 9] = 1;
         scene.map[20 * MAP_WIDTH + 20] = 2;
         scene.player = render_scenes::camera({on_map(random), on_map(random)}, angle(random));
+        if (!mine(static_cast<std::size_t>(i))) {
+            continue;
+        }
         scene.set_texture(i % 4 == 3 ? render_scenes::make_texture(5, 3, 41) : render_scenes::standard_texture());
         expect_frame_of_reference(
             scene, "random pose " + std::to_string(i) + " at (" + std::to_string(scene.player.pos.x) + ", " +
                        std::to_string(scene.player.pos.y) + ") angle " + std::to_string(scene.player.dir));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(, FloorSpansAmongTexturedWalls, testing::Range(0, SLICES));
 
 } // namespace
 } // namespace gc

@@ -10,6 +10,7 @@
 #include "reference_renderer.h"
 #include "render/rendering_internal.h"
 #include "render_scenes.h"
+#include "slices.h"
 
 #include <gtest/gtest.h>
 
@@ -151,7 +152,9 @@ INSTANTIATE_TEST_SUITE_P(Textures, FrameAgainstReference,
 // Poses nobody picked by hand: random positions on and far off the map,
 // random view angles and camera planes of random length and handedness, with
 // a power-of-two texture (the integer floor stepping) and another size.
-TEST(FrameAgainstReference, RandomPosesAreBitIdentical) {
+class FrameAgainstReferenceAtRandomPoses : public Slice {};
+
+TEST_P(FrameAgainstReferenceAtRandomPoses, IsBitIdentical) {
     std::mt19937 random(20261222);
     std::uniform_real_distribution<double> on_map(-2.0, 32.0);
     std::uniform_real_distribution<double> far_off(-1e7, 1e7);
@@ -164,6 +167,9 @@ TEST(FrameAgainstReference, RandomPosesAreBitIdentical) {
         const Vec2 view = angle_to_cart(player.dir);
         const double length = plane_length(random) * (i % 2 == 0 ? 1.0 : -1.0);
         player.camera_plane = Vec2{-view.y, view.x} * length;
+        if (!mine(static_cast<std::size_t>(i))) {
+            continue;
+        }
 
         render_scenes::Scene scene;
         furnish(scene);
@@ -173,6 +179,8 @@ TEST(FrameAgainstReference, RandomPosesAreBitIdentical) {
                                      std::to_string(player.pos.y) + ") angle " + std::to_string(player.dir));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(, FrameAgainstReferenceAtRandomPoses, testing::Range(0, SLICES));
 
 TEST(FrameAgainstReference, WithoutFloorAndCeiling) {
     render_scenes::Scene furnished;
