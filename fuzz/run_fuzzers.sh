@@ -89,8 +89,11 @@ mkdir -p "$findings"
 for t in "${targets[@]}"; do
   mkdir -p "$work/$t"
   cp "$here/corpus/$t/"* "$work/$t/"
-  # -timeout: one input running longer than 10 s is a hang.
-  "$build/fuzz/$t" ${target_options[$t]:-} -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  # -timeout: one input running longer than 60 s is a hang. libFuzzer times
+  # an input by the wall clock, and make test runs the fuzzers niced beside
+  # the builds of a fresh clone: there an image input of 0.05 s was once kept
+  # waiting for 12 s.
+  "$build/fuzz/$t" ${target_options[$t]:-} -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$findings/$t-" "$work/$t" >"$work/$t.log" 2>&1 &
   pids+=($!)
 done
