@@ -16,6 +16,8 @@ TEST_PASSES := check-format test-default asan test-fuzz test-aarch64 test-web te
 BUILDS := build-default build-asan build-fuzz build-web build-release
 # The C++ sources `make format` formats and `make check-format` checks.
 FORMATTED = $(shell find $(wildcard src tests bench fuzz) -name '*.cpp' -o -name '*.h')
+# Where `make test` keeps its output.
+TEST_LOG ?= build/make-test.log
 # Seconds each fuzz target runs in `make test`.
 FUZZ_SECONDS ?= 25
 # The port `make serve-web` serves the page on, on 127.0.0.1.
@@ -79,11 +81,13 @@ run: build-default
 # Side by side, each ctest runs half the cores' worth of tests: most of the
 # long ones wait on a window or a clock rather than compute, and the few long
 # ones are not starved by hundreds of short ones; the fuzzers, which
-# run for a fixed time, yield to both.
+# run for a fixed time, yield to both. The output is kept in TEST_LOG, and
+# what failed is said again at the end.
 test: deps
-	@$(MAKE) -j $(words $(TEST_PASSES)) --output-sync=target test-passes NO_DEPS=1 CTEST_SELECT="-LE timing" \
+	@scripts/keep-test-log.sh $(TEST_LOG) \
+		$(MAKE) -j $(words $(TEST_PASSES)) --output-sync=target test-passes NO_DEPS=1 CTEST_SELECT="-LE timing" \
 		CTEST_JOBS=$$(( ($(JOBS) + 1) / 2 )) FUZZ_NICE="nice -n 10"
-	@$(MAKE) test-timing NO_DEPS=1
+	@scripts/keep-test-log.sh $(TEST_LOG).timing $(MAKE) test-timing NO_DEPS=1
 
 test-passes: $(TEST_PASSES)
 
