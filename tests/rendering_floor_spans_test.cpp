@@ -77,6 +77,33 @@ TEST_P(SteppedCodesFrom, ChangePointsSpellOutTheSameCodes) {
     }
 }
 
+// The same change points with each code as its part of a texel's index, at
+// the x axis's place and the y axis's, the parity kept in the top bit or
+// left out: spread back over the points, each point's code's part.
+TEST_P(SteppedCodesFrom, IndexPartsSpellOutEachPointsPart) {
+    const FromCase &c = GetParam();
+    std::vector<uint32_t> whole(VIEW_WIDTH);
+    stepped_codes_from(c.start, c.step, c.size_log2, 0, VIEW_WIDTH, whole.data(), Instructions::BASELINE);
+    for (const IndexPart part : {IndexPart{c.size_log2, 0, true}, IndexPart{c.size_log2, 0, false},
+                                 IndexPart{c.size_log2, 7, true}, IndexPart{c.size_log2, 30 - c.size_log2, false}}) {
+        for (const int first : {0, 1, 3, 399, 799}) {
+            CodeChanges changes;
+            stepped_index_parts(c.start, c.step, part, first, VIEW_WIDTH, changes);
+            ASSERT_GT(changes.count, 0) << c.why;
+            ASSERT_EQ(changes.at[0], first) << c.why;
+            for (int i = 0; i < changes.count; ++i) {
+                const int end = i + 1 < changes.count ? changes.at[i + 1] : VIEW_WIDTH;
+                ASSERT_LT(changes.at[i], end) << c.why << ": change " << i;
+                for (int k = changes.at[i]; k < end; ++k) {
+                    ASSERT_EQ(changes.code[i], part.of(whole[k]))
+                        << c.why << ": place " << part.place << ", parity " << part.parity << ", from point " << first
+                        << ", point " << k;
+                }
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, SteppedCodesFrom,
     testing::Values(FromCase{3.2, 0.0013, 6, "inside one binade"},

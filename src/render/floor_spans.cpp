@@ -65,8 +65,17 @@ void find_open_runs(OpenRows &open, int y, OpenRuns &runs) {
 }
 
 void fill_runs(Colour *row, const OpenRuns &runs, Colour colour) {
+    // Four pixels a store: the compiler leaves a fill of four-byte records
+    // a pixel at a time.
+    uint32_t bits;
+    std::memcpy(&bits, &colour, sizeof bits);
+    const U32x4 four = {bits, bits, bits, bits};
     for (int i = 0; i < runs.count; ++i) {
-        std::fill(row + runs.start[i], row + runs.end[i], colour);
+        int32_t x = runs.start[i];
+        for (; x + 4 <= runs.end[i]; x += 4) {
+            std::memcpy(row + x, &four, sizeof four);
+        }
+        std::fill(row + x, row + runs.end[i], colour);
     }
 }
 

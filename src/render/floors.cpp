@@ -176,19 +176,6 @@ void texel_indices(const FastFloor &fast, const RowCodes &codes_x, const RowCode
     }
 }
 
-// One axis's code turned into its part of a texel's index (texel_of): the
-// texel coordinate shifted to its place, the cell's parity in the top bit
-// (left out with a single texture, as texel_indices does). A texel's index
-// is the two axes' parts or-ed.
-struct IndexPart {
-    uint32_t mask;
-    int size_log2;
-    int place;
-    uint32_t parity; // 1 with two textures, else 0
-
-    uint32_t of(uint32_t code) const { return ((code & mask) << place) | (((code >> size_log2) & parity) << 31); }
-};
-
 // One run of pixels, from x up to next, in one shade: stored in whole
 // blocks, the part past its end overwritten by the next run or falling into
 // the line's spare room.
@@ -217,20 +204,19 @@ inline void store_run(Colour *line, ptrdiff_t x, ptrdiff_t next, Colour shade) {
 template <class ShadeOf>
 void shade_changes(const FastFloor &fast, const ShadeOf &shade_of, Vec2 floor_pos, Vec2 floor_step, int32_t from,
                    int32_t end, Colour *line) {
+    // Each change carries its axis's part of the texel's index (the parity
+    // left out with a single texture, as texel_indices does).
+    const bool parity = fast.texels[0] != fast.texels[1];
     CodeChanges changes_x;
     CodeChanges changes_y;
-    stepped_code_changes(floor_pos.x, floor_step.x, fast.width_log2, from, end, changes_x);
-    stepped_code_changes(floor_pos.y, floor_step.y, fast.height_log2, from, end, changes_y);
+    stepped_index_parts(floor_pos.x, floor_step.x, IndexPart{fast.width_log2, 0, parity}, from, end, changes_x);
+    stepped_index_parts(floor_pos.y, floor_step.y, IndexPart{fast.height_log2, fast.width_log2, parity}, from, end,
+                        changes_y);
     changes_x.at[changes_x.count] = end;
     changes_y.at[changes_y.count] = end;
-    const uint32_t parity = fast.texels[0] != fast.texels[1] ? 1U : 0U;
-    const IndexPart part_x{(uint32_t{1} << fast.width_log2) - 1, fast.width_log2, 0, parity};
-    const IndexPart part_y{(uint32_t{1} << fast.height_log2) - 1, fast.height_log2, fast.width_log2, parity};
     const bool x_fewer = changes_x.count <= changes_y.count;
     const CodeChanges &outer = x_fewer ? changes_x : changes_y;
     const CodeChanges &inner = x_fewer ? changes_y : changes_x;
-    const IndexPart &outer_part_of = x_fewer ? part_x : part_y;
-    const IndexPart &inner_part_of = x_fewer ? part_y : part_x;
     // Indices as wide as a pointer, which the loads take without a widening
     // step each.
     ptrdiff_t io = 0;
@@ -238,13 +224,13 @@ void shade_changes(const FastFloor &fast, const ShadeOf &shade_of, Vec2 floor_po
     ptrdiff_t x = from;
     while (x < end) {
         const ptrdiff_t segment_end = outer.at[io + 1];
-        const uint32_t outer_part = outer_part_of.of(outer.code[io]);
+        const uint32_t outer_part = outer.code[io];
         for (ptrdiff_t next = inner.at[ii + 1]; next < segment_end; next = inner.at[ii + 1]) {
-            store_run(line, x, next, shade_of(outer_part | inner_part_of.of(inner.code[ii])));
+            store_run(line, x, next, shade_of(outer_part | inner.code[ii]));
             x = next;
             ++ii;
         }
-        store_run(line, x, segment_end, shade_of(outer_part | inner_part_of.of(inner.code[ii])));
+        store_run(line, x, segment_end, shade_of(outer_part | inner.code[ii]));
         ii += inner.at[ii + 1] == segment_end ? 1 : 0;
         x = segment_end;
         ++io;

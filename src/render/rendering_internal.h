@@ -107,4 +107,25 @@ struct CodeChanges {
 };
 void stepped_code_changes(double start, double step, int size_log2, int first, int count, CodeChanges &changes);
 
+// Where an axis's code stands in the floor pass's texel index (texel_of in
+// floor_rows.h): its texel coordinate, the code's low size_log2 bits, moved
+// up by `place`, and with `parity` the cell's parity, the bit above them, in
+// the top bit, else left out (a floor of one texture). A texel's index is
+// the two axes' parts or-ed.
+struct IndexPart {
+    int size_log2;
+    int place;
+    bool parity;
+
+    uint32_t of(uint32_t code) const {
+        const uint32_t coordinate = code & ((uint32_t{1} << size_log2) - 1);
+        return (coordinate << place) | (parity ? ((code >> size_log2) & 1) << 31 : 0);
+    }
+};
+// The change points of stepped_code_changes with each code given as its
+// part (`part.size_log2` the texture's size): found as the codes are, so
+// the shading of a run takes its index from two loads and an or. Where the
+// parity is left out two neighbouring changes may show one part.
+void stepped_index_parts(double start, double step, const IndexPart &part, int first, int count, CodeChanges &changes);
+
 } // namespace gc

@@ -205,14 +205,26 @@ struct CodeWriter {
     }
 };
 
+// The change points, each code written as a part of a texel's index: the
+// code's low size_log2 + 1 bits moved up by `place` and kept where they are
+// in `coordinate`, and the parity bit moved to the top where `top` has it.
+// With place 0, `coordinate` all those bits and no top, the codes as they
+// are.
 struct ChangeWriter {
     CodeChanges &changes;
     int size_log2;
+    int place;
+    uint32_t coordinate;
+    uint32_t top;
 
+    uint32_t written(uint32_t code) const {
+        return ((code << place) & coordinate) | ((code << ((31 - size_log2) & 31)) & top);
+    }
     void point(int k, uint32_t code) {
-        if (changes.count == 0 || changes.code[changes.count - 1] != code) {
+        const uint32_t part = written(code);
+        if (changes.count == 0 || changes.code[changes.count - 1] != part) {
             changes.at[changes.count] = k;
-            changes.code[changes.count] = code;
+            changes.code[changes.count] = part;
             ++changes.count;
         }
     }
@@ -275,23 +287,34 @@ struct ChangeWriter {
         int64_t points_even = points;
         int64_t owed_even = owed;
         step_by(points_even, owed_even, spacing, spacing_rest);
+        // The code after q, written (written()), is the coordinate of q
+        // shifted to its place and the parity of q shifted to the top: both
+        // shifted values follow q by additions of its direction shifted
+        // alike, in unsigned arithmetic, whose wrapping drops only the bits
+        // the masks drop.
         const uint32_t direction = delta > 0 ? 1U : ~0U;
-        uint32_t q = static_cast<uint32_t>(q_first) + direction;
+        const uint32_t q = static_cast<uint32_t>(q_first) + direction;
+        const int top_shift = (31 - size_log2) & 31;
+        uint32_t placed = q << place;
+        uint32_t topped = q << top_shift;
+        const uint32_t placed_step = direction << place;
+        const uint32_t topped_step = direction << top_shift;
         int32_t *at = changes.at + changes.count;
         uint32_t *code = changes.code + changes.count;
         int64_t i = 0;
         for (; i + 2 <= crossings; i += 2) {
             at[i] = k + static_cast<int32_t>(points_odd);
             at[i + 1] = k + static_cast<int32_t>(points_even);
-            code[i] = q & mask;
-            code[i + 1] = (q + direction) & mask;
-            q += 2 * direction;
+            code[i] = (placed & coordinate) | (topped & top);
+            code[i + 1] = ((placed + placed_step) & coordinate) | ((topped + topped_step) & top);
+            placed += 2 * placed_step;
+            topped += 2 * topped_step;
             step_by(points_odd, owed_odd, spacing_two, rest_two);
             step_by(points_even, owed_even, spacing_two, rest_two);
         }
         if (i < crossings) {
             at[i] = k + static_cast<int32_t>(points_odd);
-            code[i] = q & mask;
+            code[i] = (placed & coordinate) | (topped & top);
         }
         changes.count += static_cast<int>(crossings);
     }
@@ -321,17 +344,31 @@ void stepped_codes_from(double start, double step, int size_log2, int first, int
     walk_stepping(start, step, size_log2, first, count, writer);
 }
 
-void stepped_code_changes(double start, double step, int size_log2, int first, int count, CodeChanges &changes) {
-    changes.count = 0;
+namespace {
+
+void write_code_changes(double start, double step, int first, int count, ChangeWriter &writer) {
+    writer.changes.count = 0;
     if (first >= count) {
         return;
     }
-    ChangeWriter writer{changes, size_log2};
     if (step == 0.0) {
-        writer.point(first, plain_axis_code(start, size_log2));
+        writer.point(first, plain_axis_code(start, writer.size_log2));
         return;
     }
-    walk_stepping(start, step, size_log2, first, count, writer);
+    walk_stepping(start, step, writer.size_log2, first, count, writer);
+}
+
+} // namespace
+
+void stepped_code_changes(double start, double step, int size_log2, int first, int count, CodeChanges &changes) {
+    ChangeWriter writer{changes, size_log2, 0, (uint32_t{2} << size_log2) - 1, 0};
+    write_code_changes(start, step, first, count, writer);
+}
+
+void stepped_index_parts(double start, double step, const IndexPart &part, int first, int count, CodeChanges &changes) {
+    ChangeWriter writer{changes, part.size_log2, part.place, ((uint32_t{1} << part.size_log2) - 1) << part.place,
+                        part.parity ? uint32_t{1} << 31 : 0};
+    write_code_changes(start, step, first, count, writer);
 }
 
 } // namespace gc
