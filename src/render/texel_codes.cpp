@@ -299,14 +299,18 @@ struct ChangeWriter {
         uint32_t topped = q << top_shift;
         const uint32_t placed_step = direction << place;
         const uint32_t topped_step = direction << top_shift;
+        // Held here: the stores below might alias the writer's own fields,
+        // which would be loaded again for every crossing.
+        const uint32_t coordinate_bits = coordinate;
+        const uint32_t top_bits = top;
         int32_t *at = changes.at + changes.count;
         uint32_t *code = changes.code + changes.count;
         int64_t i = 0;
         for (; i + 2 <= crossings; i += 2) {
             at[i] = k + static_cast<int32_t>(points_odd);
             at[i + 1] = k + static_cast<int32_t>(points_even);
-            code[i] = (placed & coordinate) | (topped & top);
-            code[i + 1] = ((placed + placed_step) & coordinate) | ((topped + topped_step) & top);
+            code[i] = (placed & coordinate_bits) | (topped & top_bits);
+            code[i + 1] = ((placed + placed_step) & coordinate_bits) | ((topped + topped_step) & top_bits);
             placed += 2 * placed_step;
             topped += 2 * topped_step;
             step_by(points_odd, owed_odd, spacing_two, rest_two);
@@ -314,7 +318,7 @@ struct ChangeWriter {
         }
         if (i < crossings) {
             at[i] = k + static_cast<int32_t>(points_odd);
-            code[i] = (placed & coordinate) | (topped & top);
+            code[i] = (placed & coordinate_bits) | (topped & top_bits);
         }
         changes.count += static_cast<int>(crossings);
     }
