@@ -25,6 +25,7 @@ struct OpenRows {
     int32_t opens_at[VIEW_WIDTH];
     int16_t in_order[VIEW_WIDTH]; // the columns by the row they open at
     int opened;                   // how many of in_order are open
+    int runs_opened;              // how many were open when the runs were last read, or -1
     uint64_t columns[OPEN_WORDS]; // bit x % 64 of word x / 64: column x is open
 };
 
@@ -48,7 +49,8 @@ struct OpenRuns {
 // The columns of `walls` (every column open from the horizon without them),
 // sorted, none of them open yet.
 void find_open_rows(const WallPlan *walls, OpenRows &open);
-// Row y's runs; asked of every row in turn from the horizon down.
+// Row y's runs; asked of every row in turn from the horizon down, into the
+// same `runs`, which a row where no column opens keeps as they are.
 void find_open_runs(OpenRows &open, int y, OpenRuns &runs);
 void fill_runs(Colour *row, const OpenRuns &runs, Colour colour);
 // The runs' pixels of `line` into `row`.

@@ -44,6 +44,7 @@ void find_open_rows(const WallPlan *walls, OpenRows &open) {
         open.in_order[starts[key(x)]++] = static_cast<int16_t>(x);
     }
     open.opened = 0;
+    open.runs_opened = -1;
     std::fill(open.columns, open.columns + OPEN_WORDS, 0);
 }
 
@@ -52,6 +53,11 @@ void find_open_runs(OpenRows &open, int y, OpenRuns &runs) {
         const int x = open.in_order[open.opened++];
         open.columns[x / 64] |= uint64_t{1} << (x % 64);
     }
+    // Most rows open no column: their runs are the row before's.
+    if (open.opened == open.runs_opened) {
+        return;
+    }
+    open.runs_opened = open.opened;
     runs.count = 0;
     for (int w = 0; w < OPEN_WORDS; ++w) {
         uint64_t bits = open.columns[w];
