@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace gc {
 
@@ -305,20 +306,36 @@ struct ChangeWriter {
         const uint32_t top_bits = top;
         int32_t *at = changes.at + changes.count;
         uint32_t *code = changes.code + changes.count;
-        int64_t i = 0;
-        for (; i + 2 <= crossings; i += 2) {
-            at[i] = k + static_cast<int32_t>(points_odd);
-            at[i + 1] = k + static_cast<int32_t>(points_even);
-            code[i] = (placed & coordinate_bits) | (topped & top_bits);
-            code[i + 1] = ((placed + placed_step) & coordinate_bits) | ((topped + topped_step) & top_bits);
-            placed += 2 * placed_step;
-            topped += 2 * topped_step;
-            step_by(points_odd, owed_odd, spacing_two, rest_two);
-            step_by(points_even, owed_even, spacing_two, rest_two);
-        }
-        if (i < crossings) {
-            at[i] = k + static_cast<int32_t>(points_odd);
-            code[i] = (placed & coordinate_bits) | (topped & top_bits);
+        // A floor of one texture leaves the parity out: a loop of its own
+        // spares each crossing the top bit's work.
+        const auto write_crossings = [&](auto with_top) {
+            const auto code_of = [=](uint32_t placed_value, uint32_t topped_value) {
+                if constexpr (decltype(with_top)::value) {
+                    return (placed_value & coordinate_bits) | (topped_value & top_bits);
+                } else {
+                    return placed_value & coordinate_bits;
+                }
+            };
+            int64_t i = 0;
+            for (; i + 2 <= crossings; i += 2) {
+                at[i] = k + static_cast<int32_t>(points_odd);
+                at[i + 1] = k + static_cast<int32_t>(points_even);
+                code[i] = code_of(placed, topped);
+                code[i + 1] = code_of(placed + placed_step, topped + topped_step);
+                placed += 2 * placed_step;
+                topped += 2 * topped_step;
+                step_by(points_odd, owed_odd, spacing_two, rest_two);
+                step_by(points_even, owed_even, spacing_two, rest_two);
+            }
+            if (i < crossings) {
+                at[i] = k + static_cast<int32_t>(points_odd);
+                code[i] = code_of(placed, topped);
+            }
+        };
+        if (top_bits != 0) {
+            write_crossings(std::true_type{});
+        } else {
+            write_crossings(std::false_type{});
         }
         changes.count += static_cast<int>(crossings);
     }
