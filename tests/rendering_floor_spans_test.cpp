@@ -77,6 +77,12 @@ TEST_P(SteppedCodesFrom, ChangePointsSpellOutTheSameCodes) {
     }
 }
 
+// A code's part of a texel's index, as IndexPart describes it.
+uint32_t part_of(const IndexPart &part, uint32_t code) {
+    const uint32_t coordinate = code & ((uint32_t{1} << part.size_log2) - 1);
+    return (coordinate << part.place) | (part.parity ? ((code >> part.size_log2) & 1) << 31 : 0);
+}
+
 // The same change points with each code as its part of a texel's index, at
 // the x axis's place and the y axis's, the parity kept in the top bit or
 // left out: spread back over the points, each point's code's part.
@@ -95,7 +101,7 @@ TEST_P(SteppedCodesFrom, IndexPartsSpellOutEachPointsPart) {
                 const int end = i + 1 < changes.count ? changes.at[i + 1] : VIEW_WIDTH;
                 ASSERT_LT(changes.at[i], end) << c.why << ": change " << i;
                 for (int k = changes.at[i]; k < end; ++k) {
-                    ASSERT_EQ(changes.code[i], part.of(whole[k]))
+                    ASSERT_EQ(changes.code[i], part_of(part, whole[k]))
                         << c.why << ": place " << part.place << ", parity " << part.parity << ", from point " << first
                         << ", point " << k;
                 }

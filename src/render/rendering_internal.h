@@ -116,11 +116,6 @@ struct IndexPart {
     int size_log2;
     int place;
     bool parity;
-
-    uint32_t of(uint32_t code) const {
-        const uint32_t coordinate = code & ((uint32_t{1} << size_log2) - 1);
-        return (coordinate << place) | (parity ? ((code >> size_log2) & 1) << 31 : 0);
-    }
 };
 // The change points of stepped_code_changes with each code given as its
 // part (`part.size_log2` the texture's size): found as the codes are, so
