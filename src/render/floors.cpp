@@ -444,8 +444,13 @@ void raycast_floors(const Camera &camera, const FloorTextures &textures, Colour 
         const bool runs_fogged_alone = fast_usable &&
                                        (shading == Instructions::BASELINE || shading == Instructions::AVX2) &&
                                        texels_per_pixel(shaded, floor_step) < run_threshold(shading);
+        // AVX2 fogs its gathered texels in float lanes from the weight: the
+        // table's one other reader, the check for a white row, cannot answer
+        // yes while byte 0 fogs below 255.
+        const bool fogged_in_lanes = shading == Instructions::AVX2 && fog_channel(0, row.weight) < 255;
         if (within_limit && fast_usable && shaded.ceiling_is_floor && !row.floor_white &&
-            (palette_usable || runs_fogged_alone)) {
+            (palette_usable || runs_fogged_alone || fogged_in_lanes)) {
+            fog.weight = row.weight;
             sample_fast_floor_row(row, runs, shaded, shaded_ceiling, fog, palette_usable ? &shades : nullptr, floor_pos,
                                   floor_step, shading);
             continue;
