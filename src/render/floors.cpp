@@ -441,9 +441,9 @@ void raycast_floors(const Camera &camera, const FloorTextures &textures, Colour 
         // AVX2 fogs its gathered texels in float lanes from the weight: the
         // table's one other reader, the check for a white row, cannot answer
         // yes while byte 0 fogs below 255.
-        const bool fogged_in_lanes = shading == Instructions::AVX2 && fog_channel(0, row.weight) < 255;
         if (within_limit && fast_usable && shaded.ceiling_is_floor && !row.floor_white &&
-            (palette_usable || runs_fogged_alone || fogged_in_lanes)) {
+            (palette_usable || runs_fogged_alone ||
+             (shading == Instructions::AVX2 && fog_channel(0, row.weight) < 255))) {
             fog.weight = row.weight;
             sample_fast_floor_row(row, runs, shaded, shaded_ceiling, fog, palette_usable ? &shades : nullptr, floor_pos,
                                   floor_step, shading);
