@@ -145,5 +145,14 @@ void shade_by_permutes(const FastFloor &fast, const FogTable &fog, const RowCode
 // picked by comparing it with the palette's colours (the table unused).
 void shade_by_gathers(const FastFloor &fast, const FogTable &fog, const RowShades *shades, const RowCodes &codes_x,
                       const RowCodes &codes_y, int32_t from, int32_t end, Colour *row);
+// AVX2 (floors_avx2.cpp): a near row along which one axis keeps one code
+// (a view square to the level's grid), from its two axes' changes (each
+// ended by its `at[count]`, each carrying its axis's index part,
+// stepped_index_parts), shaded run by run into `line` as the portable
+// shade_changes does, fogged by weight t eight runs at a time. Answers false,
+// leaving `line` alone, where both axes change. `line` has room for 16
+// pixels past the row's end.
+bool shade_runs_by_eights(const FastFloor &fast, float t, const CodeChanges &changes_x, const CodeChanges &changes_y,
+                          Colour *line);
 
 } // namespace gc
