@@ -24,5 +24,9 @@ struct RaycastHit {
 // cell is never tested; cells outside the grid are empty and never read. A
 // miss, and any NaN origin, answers the all-zero record.
 RaycastHit cast_ray(const MapCell *map, Vec2 og, Vec2 dir);
+// hits[i] = cast_ray(map, og, dirs[i]) for each of `count` rays from one
+// origin, bit for bit; what they share is worked out once (the wall pass
+// casts its 800 so).
+void cast_rays(const MapCell *map, Vec2 og, const Vec2 *dirs, int count, RaycastHit *hits);
 
 } // namespace gc
