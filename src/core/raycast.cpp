@@ -73,7 +73,11 @@ RayStart ray_start(const Origin &origin, Vec2 dir) {
     return RayStart{d_dist, to_line * d_dist, left ? -1 : 1, up ? -1 : 1, left ? -1 : MAP_WIDTH, up ? -1 : MAP_HEIGHT};
 }
 
-RaycastHit march(const MapCell *map, const Origin &origin, const RayStart &start) {
+// The hit is written where the caller keeps it: a record returned and
+// copied is stored in pieces and loaded whole, which the processor cannot
+// forward and waits for.
+void march(const MapCell *map, const Origin &origin, const RayStart &start, RaycastHit &hit) {
+    hit = RaycastHit{0.0, 0, {0, 0}, false};
     int32_t map_x = origin.map_x;
     int32_t map_y = origin.map_y;
     // A ray is leaving before a step when it lies beyond a border and moves
@@ -81,7 +85,7 @@ RaycastHit march(const MapCell *map, const Origin &origin, const RayStart &start
     // happens only right after the step onto the exit line's cell: tested
     // there, on the axis stepped, instead of on both axes before each step.
     if (leaving(map_x, start.step_x, MAP_WIDTH) || leaving(map_y, start.step_y, MAP_HEIGHT)) {
-        return RaycastHit{0.0, 0, {0, 0}, false};
+        return;
     }
     double side_dist_x = start.side_dist[0];
     double side_dist_y = start.side_dist[1];
@@ -95,7 +99,7 @@ RaycastHit march(const MapCell *map, const Origin &origin, const RayStart &start
             side_dist_x += start.d_dist[0];
             map_x += start.step_x;
             if (map_x == start.exit_x) {
-                break;
+                return;
             }
         } else {
             dist = side_dist_y;
@@ -103,19 +107,19 @@ RaycastHit march(const MapCell *map, const Origin &origin, const RayStart &start
             map_y += start.step_y;
             side = 1;
             if (map_y == start.exit_y) {
-                break;
+                return;
             }
         }
         // The wall test comes before the limits, so a wall entered on the last
         // allowed step or beyond the distance limit still counts.
         if (is_wall(map, map_x, map_y)) {
-            return RaycastHit{dist, side, {map_x, map_y}, true};
+            hit = RaycastHit{dist, side, {map_x, map_y}, true};
+            return;
         }
         if (depth >= MAX_STEPS || dist > DISTANCE_LIMIT) {
-            break;
+            return;
         }
     }
-    return RaycastHit{0.0, 0, {0, 0}, false};
 }
 
 } // namespace
@@ -125,7 +129,9 @@ RaycastHit cast_ray(const MapCell *map, Vec2 og, Vec2 dir) {
         return RaycastHit{0.0, 0, {0, 0}, false};
     }
     const Origin origin = origin_of(og);
-    return march(map, origin, ray_start(origin, dir));
+    RaycastHit hit;
+    march(map, origin, ray_start(origin, dir), hit);
+    return hit;
 }
 
 void cast_rays(const MapCell *map, Vec2 og, const Vec2 *dirs, int count, RaycastHit *hits) {
@@ -144,7 +150,7 @@ void cast_rays(const MapCell *map, Vec2 og, const Vec2 *dirs, int count, Raycast
             starts[i] = ray_start(origin, dirs[first + i]);
         }
         for (int i = 0; i < size; ++i) {
-            hits[first + i] = march(map, origin, starts[i]);
+            march(map, origin, starts[i], hits[first + i]);
         }
     }
 }
