@@ -75,8 +75,9 @@ RayStart ray_start(const Origin &origin, Vec2 dir) {
 
 // The hit is written where the caller keeps it: a record returned and
 // copied is stored in pieces and loaded whole, which the processor cannot
-// forward and waits for.
-void march(const MapCell *map, const Origin &origin, const RayStart &start, RaycastHit &hit) {
+// forward and waits for. Kept out of line: inlined into cast_rays' loop, the
+// WebAssembly build's walls took a fifth longer in the browser's engine.
+__attribute__((noinline)) void march(const MapCell *map, const Origin &origin, const RayStart &start, RaycastHit &hit) {
     hit = RaycastHit{0.0, 0, {0, 0}, false};
     int32_t map_x = origin.map_x;
     int32_t map_y = origin.map_y;
