@@ -9,8 +9,10 @@
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <ostream>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -220,6 +222,73 @@ TEST(CastRayExtremes, HitsOnlyWallsInsideTheGrid) {
         }
     }
     EXPECT_GT(hits, 0) << "the start position sees the level's walls";
+}
+
+// The same record bit for bit: the distance's sign of zero included.
+bool same_hit(const RaycastHit &a, const RaycastHit &b) {
+    return std::memcmp(&a.dist, &b.dist, sizeof a.dist) == 0 && a.side == b.side && a.map_pos.x == b.map_pos.x &&
+           a.map_pos.y == b.map_pos.y && a.hit == b.hit;
+}
+
+// cast_rays against cast_ray one ray at a time: every pairing of the extreme
+// values above as the origin and the directions of one batch, then many
+// rays from random origins (on grid lines, inside and outside the grid) into
+// a random map, in batches of every size around the batch's own.
+TEST(CastRays, AnswersWhatCastRayAnswersForEachRay) {
+    const double INF = std::numeric_limits<double>::infinity();
+    const double NaN = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<Vec2> extremes = {
+        {0.0, 0.0},      {-0.0, 1.0},  {-0.0, -0.0}, {1e-300, -1.0}, {4.9e-324, 1.0}, {DBL_MAX, -DBL_MAX},
+        {INF, 0.5},      {NaN, 1.0},   {1.0, NaN},   {NaN, NaN},     {3.0, 6.0},      {-3e9, 5.5},
+        {1e300, 1e-300}, {29.0, 29.0}, {30.0, 0.0},  {-INF, -INF},   {0.5, -0.0},     {-1.0, 0.0},
+        {15.5, 15.5},    {-0.5, 29.5}, {31.0, -1.0}, {2.0, 2.0},     {-0.0, 3.0},     {3.0, -0.0}};
+    Map level(MAP_CELLS, 0);
+    build_level_walls(level.data());
+    for (const Vec2 og : extremes) {
+        std::vector<RaycastHit> hits(extremes.size());
+        cast_rays(level.data(), og, extremes.data(), static_cast<int>(extremes.size()), hits.data());
+        for (std::size_t i = 0; i < extremes.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "from (" << og.x << ", " << og.y << ") along (" << extremes[i].x << ", "
+                                            << extremes[i].y << ")");
+            EXPECT_TRUE(same_hit(hits[i], cast_ray(level.data(), og, extremes[i])));
+        }
+    }
+
+    std::mt19937 random(26);
+    Map map(MAP_CELLS, 0);
+    std::uniform_int_distribution<int> cell_value(-1, 4);
+    for (MapCell &cell : map) {
+        cell = static_cast<MapCell>(cell_value(random) > 2 ? cell_value(random) : 0);
+    }
+    std::uniform_real_distribution<double> position(-40.0, 70.0);
+    std::uniform_real_distribution<double> direction(-2.0, 2.0);
+    std::uniform_int_distribution<int> whole(-3, 33);
+    int hits_seen = 0;
+    for (int count = 0; count <= 100; ++count) {
+        // Every third origin on a grid point, every third on a vertical line.
+        Vec2 og{position(random), position(random)};
+        if (count % 3 == 0) {
+            og = {static_cast<double>(whole(random)), static_cast<double>(whole(random))};
+        } else if (count % 3 == 1) {
+            og.x = whole(random);
+        }
+        std::vector<Vec2> dirs(static_cast<std::size_t>(count));
+        for (Vec2 &dir : dirs) {
+            dir = {direction(random), direction(random)};
+            if (random() % 8 == 0) {
+                dir.x = 0.0;
+            }
+        }
+        std::vector<RaycastHit> hits(dirs.size());
+        cast_rays(map.data(), og, dirs.data(), count, hits.data());
+        for (std::size_t i = 0; i < dirs.size(); ++i) {
+            const RaycastHit one = cast_ray(map.data(), og, dirs[i]);
+            hits_seen += one.hit ? 1 : 0;
+            ASSERT_TRUE(same_hit(hits[i], one)) << "ray " << i << " of " << count << " from (" << og.x << ", " << og.y
+                                                << ") along (" << dirs[i].x << ", " << dirs[i].y << ")";
+        }
+    }
+    EXPECT_GT(hits_seen, 1000) << "most rays from inside the grid hit a wall";
 }
 
 } // namespace

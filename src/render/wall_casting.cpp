@@ -14,15 +14,14 @@ namespace {
 constexpr Colour WALL_VALUE_2{255, 100, 100, 255};
 constexpr Colour WALL_OTHER{255, 0, 255, 255};
 
-// Casts the ray of one column, stores its depth, and sets up its stripe:
+// Sets up the stripe of one column from its ray's hit and stores its depth:
 // flat for a cell above 1, else (a hit cell is above 0) textured with world
 // texture 0. The stripe is written in place: a record built apart and copied
 // in is stored in pieces and loaded whole, which the processor cannot forward
 // and waits for.
-void cast_stripe(const Camera &camera, const MapCell *map, const TextureView &texture, Vec2 ray_dir, double &depth,
-                 WallStripe &stripe) {
+void set_up_stripe(const Camera &camera, const MapCell *map, const TextureView &texture, Vec2 ray_dir,
+                   const RaycastHit &hit, double &depth, WallStripe &stripe) {
     stripe = WallStripe{};
-    const RaycastHit hit = cast_ray(map, camera.pos, ray_dir);
     if (!hit.hit) {
         return;
     }
@@ -77,9 +76,14 @@ void cast_walls(const Camera &camera, const MapCell *map, const Assets &assets, 
     const Vec2 fov_left = camera.fov_left;
     const Vec2 fov_right = camera.fov_right;
     const TextureView texture = view_of(*assets.get("w", 0));
+    Vec2 ray_dirs[VIEW_WIDTH];
     for (int i = 0; i < VIEW_WIDTH; ++i) {
-        const Vec2 ray_dir = fov_left + (fov_right - fov_left) * (i / COLUMNS);
-        cast_stripe(camera, map, texture, ray_dir, z_buffer[i], walls.stripes[i]);
+        ray_dirs[i] = fov_left + (fov_right - fov_left) * (i / COLUMNS);
+    }
+    RaycastHit hits[VIEW_WIDTH];
+    cast_rays(map, camera.pos, ray_dirs, VIEW_WIDTH, hits);
+    for (int i = 0; i < VIEW_WIDTH; ++i) {
+        set_up_stripe(camera, map, texture, ray_dirs[i], hits[i], z_buffer[i], walls.stripes[i]);
     }
 }
 

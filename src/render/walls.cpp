@@ -25,10 +25,13 @@ constexpr int WALL_BLOCK = 16;
 constexpr int WALL_BLOCKS = VIEW_WIDTH / WALL_BLOCK;
 
 // What the columns of one block draw: flat stripes by rows draw_start up to
-// draw_end (empty for the others), and the textured ones.
+// draw_end (empty for the others), the columns of the flat stripes that draw
+// a row, and the textured ones.
 struct WallBlock {
     int32_t draw_start[WALL_BLOCK];
     int32_t draw_end[WALL_BLOCK];
+    int flat_column[WALL_BLOCK];
+    int flat_count;
     const WallStripe *textured[WALL_BLOCK];
     int textured_column[WALL_BLOCK];
     int textured_count;
@@ -303,11 +306,14 @@ int plan_uniform_run(const WallPlan &walls, int first, int blocks, WallSweep &sw
     return blocks;
 }
 
-// Rows `from` up to `to` of a block's flat stripes, column by column.
+// Rows `from` up to `to` of a block's flat stripes, column by column; only
+// the columns that draw a row are looked at (next to an open view most of a
+// block's columns draw none).
 void draw_flat_rows(const WallBlock &block, const Colour *flat, int32_t from, int32_t to, Colour *pixels) {
     for (int32_t y = from; y < to; ++y) {
         Colour *row = pixels + y * VIEW_WIDTH;
-        for (int c = 0; c < WALL_BLOCK; ++c) {
+        for (int i = 0; i < block.flat_count; ++i) {
+            const int c = block.flat_column[i];
             if (y >= block.draw_start[c] && y < block.draw_end[c]) {
                 row[c] = flat[c];
             }
@@ -322,6 +328,7 @@ void draw_flat_rows(const WallBlock &block, const Colour *flat, int32_t from, in
 void draw_block(const WallPlan &walls, int first, WallBlock &block, WallSweep &sweep, Colour *pixels, FogCache &fogs,
                 Instructions instructions) {
     block.textured_count = 0;
+    block.flat_count = 0;
     int32_t top = VIEW_HEIGHT;
     int32_t bottom = 0;
     int32_t solid_top = 0;
@@ -337,6 +344,7 @@ void draw_block(const WallPlan &walls, int first, WallBlock &block, WallSweep &s
             block.textured_column[block.textured_count++] = c;
         }
         if (block.draw_start[c] < block.draw_end[c]) {
+            block.flat_column[block.flat_count++] = c;
             top = std::min(top, block.draw_start[c]);
             bottom = std::max(bottom, block.draw_end[c]);
         }
