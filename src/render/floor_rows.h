@@ -133,6 +133,19 @@ struct RowCodes {
     }
 };
 
+// One axis's code turned into its part of a texel's index (texel_of): the
+// texel coordinate shifted to its place, the cell's parity in the top bit
+// (left out with a single texture, as texel_indices does). A texel's index
+// is the two axes' parts or-ed.
+struct IndexPart {
+    uint32_t mask;
+    int size_log2;
+    int place;
+    uint32_t parity; // 1 with two textures, else 0
+
+    uint32_t of(uint32_t code) const { return ((code & mask) << place) | (((code >> size_log2) & parity) << 31); }
+};
+
 // The pixels of the floor row from `from` up to `end`, straight into `row`,
 // from the codes of its two axes: the same shades as the portable path's.
 // AVX-512 (floors_avx512.cpp): sixteen at a time, the fog by byte permutes.
@@ -143,5 +156,13 @@ void shade_by_permutes(const FastFloor &fast, const FogTable &fog, const RowCode
 // picked by comparing it with the palette's colours (the table unused).
 void shade_by_gathers(const FastFloor &fast, const FogTable &fog, const RowShades *shades, const RowCodes &codes_x,
                       const RowCodes &codes_y, int32_t from, int32_t end, Colour *row);
+// AVX2 (floors_avx2.cpp): a near row along which one axis keeps one code
+// (a view square to the level's grid), from its two axes' changes (each
+// ended by its `at[count]`), shaded run by run into `line` as the portable
+// shade_changes does, fogged by weight t eight runs at a time. Answers false,
+// leaving `line` alone, where both axes change. `line` has room for 16
+// pixels past the row's end.
+bool shade_runs_by_eights(const FastFloor &fast, float t, const CodeChanges &changes_x, const CodeChanges &changes_y,
+                          Colour *line);
 
 } // namespace gc

@@ -176,19 +176,6 @@ void texel_indices(const FastFloor &fast, const RowCodes &codes_x, const RowCode
     }
 }
 
-// One axis's code turned into its part of a texel's index (texel_of): the
-// texel coordinate shifted to its place, the cell's parity in the top bit
-// (left out with a single texture, as texel_indices does). A texel's index
-// is the two axes' parts or-ed.
-struct IndexPart {
-    uint32_t mask;
-    int size_log2;
-    int place;
-    uint32_t parity; // 1 with two textures, else 0
-
-    uint32_t of(uint32_t code) const { return ((code & mask) << place) | (((code >> size_log2) & parity) << 31); }
-};
-
 // One run of pixels, from x up to next, in one shade: stored in whole
 // blocks, the part past its end overwritten by the next run or falling into
 // the line's spare room.
@@ -215,14 +202,8 @@ inline void store_run(Colour *line, ptrdiff_t x, ptrdiff_t next, Colour shade) {
 // follow one another, so a run needs no choice of which axis changes next.
 // `shade_of(at)` answers the shade of the texel of index `at` (texel_of).
 template <class ShadeOf>
-void shade_changes(const FastFloor &fast, const ShadeOf &shade_of, Vec2 floor_pos, Vec2 floor_step, int32_t from,
-                   int32_t end, Colour *line) {
-    CodeChanges changes_x;
-    CodeChanges changes_y;
-    stepped_code_changes(floor_pos.x, floor_step.x, fast.width_log2, from, end, changes_x);
-    stepped_code_changes(floor_pos.y, floor_step.y, fast.height_log2, from, end, changes_y);
-    changes_x.at[changes_x.count] = end;
-    changes_y.at[changes_y.count] = end;
+void shade_changes(const FastFloor &fast, const ShadeOf &shade_of, const CodeChanges &changes_x,
+                   const CodeChanges &changes_y, int32_t from, int32_t end, Colour *line) {
     const uint32_t parity = fast.texels[0] != fast.texels[1] ? 1U : 0U;
     const IndexPart part_x{(uint32_t{1} << fast.width_log2) - 1, fast.width_log2, 0, parity};
     const IndexPart part_y{(uint32_t{1} << fast.height_log2) - 1, fast.height_log2, fast.width_log2, parity};
@@ -261,19 +242,32 @@ const Colour *shade_fast_floor(const FloorRow &row, const OpenRuns &runs, const 
     const int32_t end = (runs.end[runs.count - 1] + 3) & ~3;
     if (shading == Instructions::BASELINE || shading == Instructions::AVX2) {
         if (texels_per_pixel(fast, floor_step) < run_threshold(shading)) {
+            // Each axis's changes, the last up to `end`.
+            CodeChanges changes_x;
+            CodeChanges changes_y;
+            stepped_code_changes(floor_pos.x, floor_step.x, fast.width_log2, from, end, changes_x);
+            stepped_code_changes(floor_pos.y, floor_step.y, fast.height_log2, from, end, changes_y);
+            changes_x.at[changes_x.count] = end;
+            changes_y.at[changes_y.count] = end;
             if (shades != nullptr) {
                 shade_changes(
                     fast,
                     [shades](uint32_t at) { return shades->shades[shades->numbers[(at >> 31) ^ 1][at & 0x7fffffffU]]; },
-                    floor_pos, floor_step, from, end, line);
+                    changes_x, changes_y, from, end, line);
+#if defined(__x86_64__)
+            } else if (shading == Instructions::AVX2 &&
+                       shade_runs_by_eights(fast, row.weight, changes_x, changes_y, line)) {
+                copy_runs(row.floor, line, runs);
+                return line;
+#endif
             } else if (fast.texels[0] == fast.texels[1]) {
                 shade_changes(
                     fast, [texels = fast.texels[0], t = row.weight](uint32_t at) { return fog_texel(texels[at], t); },
-                    floor_pos, floor_step, from, end, line);
+                    changes_x, changes_y, from, end, line);
             } else {
                 shade_changes(
-                    fast, [&fast, t = row.weight](uint32_t at) { return fog_texel(texel_of(fast, at), t); }, floor_pos,
-                    floor_step, from, end, line);
+                    fast, [&fast, t = row.weight](uint32_t at) { return fog_texel(texel_of(fast, at), t); }, changes_x,
+                    changes_y, from, end, line);
             }
             copy_runs(row.floor, line, runs);
             return line;
@@ -444,8 +438,13 @@ void raycast_floors(const Camera &camera, const FloorTextures &textures, Colour 
         const bool runs_fogged_alone = fast_usable &&
                                        (shading == Instructions::BASELINE || shading == Instructions::AVX2) &&
                                        texels_per_pixel(shaded, floor_step) < run_threshold(shading);
+        // AVX2 fogs its gathered texels in float lanes from the weight: the
+        // table's one other reader, the check for a white row, cannot answer
+        // yes while byte 0 fogs below 255.
         if (within_limit && fast_usable && shaded.ceiling_is_floor && !row.floor_white &&
-            (palette_usable || runs_fogged_alone)) {
+            (palette_usable || runs_fogged_alone ||
+             (shading == Instructions::AVX2 && fog_channel(0, row.weight) < 255))) {
+            fog.weight = row.weight;
             sample_fast_floor_row(row, runs, shaded, shaded_ceiling, fog, palette_usable ? &shades : nullptr, floor_pos,
                                   floor_step, shading);
             continue;
