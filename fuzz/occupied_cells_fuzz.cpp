@@ -1,7 +1,9 @@
 // update_world_occupied_cells and World::ray_hits with extreme positions and
-// box sizes. Every listed index names a map cell; the hit scan also gets
-// indices of 900 and more, which it must skip.
+// box sizes. The index lists what testing every cell against every box lists,
+// and every listed index names a map cell; the hit scan also gets indices of
+// 900 and more, which it must skip.
 #include "fuzz_input.h"
+#include "occupied_cells_reference.h"
 #include "sim/occupied_cells.h"
 
 #include <vector>
@@ -26,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
     player.pos = in.vec();
 
     gc::update_world_occupied_cells(world, entities, player);
+    FUZZ_CHECK(world.occupied_cells == gc::occupied_cells_of_every_cell(entities, player));
     for (uint64_t index : world.occupied_cells) {
         FUZZ_CHECK(index < static_cast<uint64_t>(gc::MAP_CELLS));
     }

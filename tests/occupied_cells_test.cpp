@@ -1,10 +1,12 @@
 #include "game/level.h"
+#include "occupied_cells_reference.h"
 #include "play_fixture.h"
 #include "sim/occupied_cells.h"
 
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace gc {
@@ -155,6 +157,56 @@ const std::vector<IndexCase> EXTREMES = {
 class OccupiedCellsExtremes : public PlayFixture {};
 
 TEST_F(OccupiedCellsExtremes, BodiesBeyondEveryIntegerRange) { expect_indices(world, EXTREMES); }
+
+// Coordinates that put a box's corners on cell edges, just inside and outside
+// the map, on the rounding limits, and beyond every range; and sizes from
+// nothing to beyond the map, mirrored, infinite and NaN.
+const std::vector<double> EDGE_COORDINATES = {-1e30, -1.0, -0.5, -0.4, -0.0, 0.0,  0.25, 0.5, 1.0, 2.75,   15.0,
+                                              29.25, 29.5, 29.6, 30.0, 30.4, 30.5, 31.0, INF, NaN, DBL_MAX};
+const std::vector<Vec2> EDGE_SCALES = {{1.0, 1.0},  {0.5, 0.5},   {1.5, 0.5},  {0.0, 0.0},     {0.0, 1.0},
+                                       {2.0, 3.0},  {-1.0, -1.0}, {-2.5, 1.0}, {31.0, 1.0},    {60.0, 60.0},
+                                       {1e30, 1.0}, {INF, 1.0},   {1.0, NaN},  {1e-45, 1e-45}, {0.8, 0.8}};
+
+class OccupiedCellsAsEveryCell : public PlayFixture {};
+
+// The index looks only at the cells a box's corners lie in: it must list
+// exactly what testing every cell lists.
+TEST_F(OccupiedCellsAsEveryCell, OneBoxAtEveryEdge) {
+    Player player = start_player();
+    player.pos = AWAY;
+    for (const double x : EDGE_COORDINATES) {
+        for (const double y : EDGE_COORDINATES) {
+            for (const Vec2 scale : EDGE_SCALES) {
+                const EntityList entities{make_entity(FOLLOWER, {x, y}, scale)};
+                update_world_occupied_cells(world, entities, player);
+                ASSERT_EQ(world.occupied_cells, occupied_cells_of_every_cell(entities, player))
+                    << "box at (" << x << ", " << y << ") of " << scale.x << " x " << scale.y;
+            }
+        }
+    }
+}
+
+// Several boxes, overlapping or apart, at quarter cells on and around the map
+// (so many corners lie on edges) or anywhere within it, with the player too.
+TEST_F(OccupiedCellsAsEveryCell, ManyBoxesAtRandom) {
+    std::mt19937_64 random(24);
+    std::uniform_int_distribution<int> quarter(-8, 4 * MAP_WIDTH + 8);
+    std::uniform_real_distribution<double> anywhere(-1.0, MAP_WIDTH + 1.0);
+    std::uniform_int_distribution<std::size_t> scale_of(0, EDGE_SCALES.size() - 1);
+    std::uniform_int_distribution<int> count_of(0, 6);
+    std::bernoulli_distribution on_quarters(0.5);
+    const auto coordinate = [&] { return on_quarters(random) ? quarter(random) / 4.0 : anywhere(random); };
+    for (int round = 0; round < 1000; ++round) {
+        EntityList entities;
+        for (int count = count_of(random); count > 0; --count) {
+            entities.push_back(make_entity(FOLLOWER, {coordinate(), coordinate()}, EDGE_SCALES[scale_of(random)]));
+        }
+        Player player = start_player();
+        player.pos = {coordinate(), coordinate()};
+        update_world_occupied_cells(world, entities, player);
+        ASSERT_EQ(world.occupied_cells, occupied_cells_of_every_cell(entities, player)) << "round " << round;
+    }
+}
 
 } // namespace
 } // namespace gc

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 
 namespace gc {
 
@@ -65,6 +66,8 @@ enum RectCorner : int32_t { TOP_LEFT = 0, TOP_RIGHT = 1, BOTTOM_LEFT = 2, BOTTOM
 
 // (x, y) is the corner with the smallest coordinates. A Rect is never
 // normalised: a negative w or h stays negative and then contains no point.
+// Its methods are inline: the collision resolver and the occupied-cell index
+// call them many times a frame, where a call costs more than their bodies.
 struct Rect {
     float x;
     float y;
@@ -85,6 +88,48 @@ struct Rect {
 };
 
 inline constexpr Rect ZERO{0.0f, 0.0f, 0.0f, 0.0f};
+
+inline bool Rect::contains(Vec2 point) const {
+    const float px = static_cast<float>(point.x);
+    const float py = static_cast<float>(point.y);
+    return x <= px && y <= py && px <= x + w && py <= y + h;
+}
+
+inline Vec2 Rect::corner(RectCorner which) const {
+    switch (which) {
+    case TOP_LEFT:
+        return {x, y};
+    case TOP_RIGHT:
+        return {x + w, y};
+    case BOTTOM_LEFT:
+        return {x, y + h};
+    case BOTTOM_RIGHT:
+        return {x + w, y + h};
+    }
+    return {x, y};
+}
+
+inline bool Rect::contains_rect(Rect other) const {
+    for (RectCorner c : {TOP_LEFT, TOP_RIGHT, BOTTOM_LEFT, BOTTOM_RIGHT}) {
+        if (contains(other.corner(c))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+inline Rect Rect::intersection(Rect other) const {
+    if (!contains_rect(other)) {
+        return ZERO;
+    }
+    const float left = std::fmax(x, other.x);
+    const float width = std::fmin(x + w, other.x + other.w) - left;
+    const float top = std::fmax(y, other.y);
+    const float height = std::fmin(y + h, other.y + other.h) - top;
+    return {left, top, width, height};
+}
+
+inline bool Rect::equals(Rect other) const { return x == other.x && y == other.y && w == other.w && h == other.h; }
 
 // cosf/sinf widened to double.
 Vec2 angle_to_cart(float angle);

@@ -27,7 +27,6 @@ fail() {
 }
 
 first_frames=$(seq -s, 0 99)
-"$player" demos/tour.demo --png "$work/roomy" --draw-lists "$work/roomy" --frames "$first_frames" >/dev/null
 
 if unshare -rm true 2>/dev/null; then
     disk_reason="No space left on device"
@@ -55,10 +54,12 @@ else
     }
 fi
 
-# WHAT EXT: the run just made must have failed on one file of type EXT, named
-# with the reason, and left only whole files, each the same as on a roomy disk.
+# WHAT EXT OPTION STATUS: the run just made, writing with OPTION, must have
+# failed on one file of type EXT, named with the reason, and left only whole
+# files, each the same as on a roomy disk. Only the frames left are written
+# again there: a few of the hundred asked for fit.
 expect_whole_files_or_none() {
-    local what=$1 ext=$2 status=$3
+    local what=$1 ext=$2 option=$3 status=$4
     [ "$status" -eq 1 ] || fail "$what: exit status $status, expected 1"
     local message
     message=$(cat "$work/stderr")
@@ -68,7 +69,13 @@ expect_whole_files_or_none() {
     else
         fail "$what: standard error is '$(head -n 3 <<<"$message")'"
     fi
-    local file count=0
+    local file count=0 frames=()
+    for file in "$work/left/out"/*; do
+        [[ $(basename "$file") =~ ^frame_0*([0-9]+)\. ]] && frames+=("${BASH_REMATCH[1]}")
+    done
+    rm -rf "$work/roomy"
+    [ ${#frames[@]} -eq 0 ] ||
+        "$player" demos/tour.demo "$option" "$work/roomy" --frames "$(IFS=,; echo "${frames[*]}")" >/dev/null
     for file in "$work/left/out"/*; do
         [ -e "$file" ] || continue
         count=$((count + 1))
@@ -83,12 +90,12 @@ expect_whole_files_or_none() {
 status=0
 on_small_disk "$player" demos/tour.demo --png "$work/disk/out" --frames "$first_frames" \
     >/dev/null 2>"$work/stderr" || status=$?
-expect_whole_files_or_none "views on a full disk" png "$status"
+expect_whole_files_or_none "views on a full disk" png --png "$status"
 
 rm -rf "$work/disk" "$work/left"
 status=0
 on_small_disk "$player" demos/tour.demo --draw-lists "$work/disk/out" --frames "$first_frames" >/dev/null 2>"$work/stderr" || status=$?
-expect_whole_files_or_none "draw lists on a full disk" txt "$status"
+expect_whole_files_or_none "draw lists on a full disk" txt --draw-lists "$status"
 
 # Standard output that cannot be written: WHY WANT_STATUS WANT_STDERR SHELL_REDIRECTED_RUN
 stdout_case() {

@@ -52,12 +52,14 @@ for entry in "${cases[@]}"; do
     # From the start the wall cell (1, 5) fills the left of the view, flat
     # magenta whatever the image: the view is being drawn.
     e2e_wait_region_colour 100 300 400 300 "255 0 255"
-    e2e_screenshot "$case-start.png"
+    # The screenshots are PPM, which ImageMagick writes and reads several
+    # times faster than PNG, with the same pixels.
+    e2e_screenshot "$case-start.ppm"
     # Some frames of turning, so every renderer samples the image anew; the
     # view keeps being drawn and follows the player. Turning on the spot, the
     # player stays clear of the pickup however long the game takes to show it.
-    e2e_hold_keys_until_changed "$case-start.png" "$case-turned.png" 10000 "$E2E_KEY_D" >/dev/null
-    changed=$(e2e_region_difference "$case-start.png" "$case-turned.png" 0 0 1000 900)
+    e2e_hold_keys_until_changed "$case-start.ppm" "$case-turned.ppm" 10000 "$E2E_KEY_D" >/dev/null
+    changed=$(e2e_region_difference "$case-start.ppm" "$case-turned.ppm" 0 0 1000 900)
     ((changed > 10000)) || e2e_fail "[$case] the view did not follow the player: $changed pixels changed"
     e2e_stop 0
     play_lines=$(e2e_expect_system_stdout "$case")

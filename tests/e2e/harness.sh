@@ -201,11 +201,11 @@ e2e_start_game() {
 
 e2e_wait_for_window() {
     local i
-    for ((i = 0; i < E2E_WAIT_SECONDS * 10; i++)); do
+    for ((i = 0; i < E2E_WAIT_SECONDS * 20; i++)); do
         E2E_WINDOW=$(xdotool search --onlyvisible --limit 1 --name "^${E2E_WINDOW_TITLE}\$" 2>/dev/null)
         [ -n "$E2E_WINDOW" ] && return 0
         e2e_is_running "$E2E_GAME_PID" || e2e_fail "the game exited before its window appeared"
-        sleep 0.1
+        sleep 0.05
     done
     e2e_fail "no window captioned '$E2E_WINDOW_TITLE' appeared within $E2E_WAIT_SECONDS s"
 }
@@ -303,13 +303,14 @@ e2e_image_path() { # FILE: relative names are in $E2E_DIR
     if [[ $1 = /* ]]; then echo "$1"; else echo "$E2E_DIR/$1"; fi
 }
 
-e2e_screenshot() { # FILE: the window's content, as PNG
+e2e_screenshot() { # FILE: the window's content, in the format its name ends in
     import -window "$E2E_WINDOW" "$(e2e_image_path "$1")" ||
         e2e_fail "could not take a screenshot of window $E2E_WINDOW"
 }
 
 e2e_image_size() { # FILE: answers "WIDTH HEIGHT"
-    identify -format '%w %h' "$(e2e_image_path "$1")"
+    # -ping reads the size from the header, not the whole picture.
+    identify -ping -format '%w %h' "$(e2e_image_path "$1")"
 }
 
 e2e_check_region() { # FILE X Y W H
@@ -340,11 +341,13 @@ e2e_expect_region_colour() { # FILE X Y W H "R G B"
 }
 
 # X Y W H "R G B": takes screenshots until the region is only that colour.
+# They are kept as PPM, which ImageMagick writes and reads several times
+# faster than PNG, with the same pixels.
 e2e_wait_region_colour() {
     local i colours=""
     for ((i = 0; i < E2E_WAIT_SECONDS * 4; i++)); do
-        e2e_screenshot wait.png
-        colours=$(e2e_region_colours wait.png "$1" "$2" "$3" "$4")
+        e2e_screenshot wait.ppm
+        colours=$(e2e_region_colours wait.ppm "$1" "$2" "$3" "$4")
         [ "$colours" = "$5" ] && return 0
         sleep 0.25
     done
@@ -391,26 +394,27 @@ e2e_stdout_last_line() {
 
 e2e_wait_for_line() { # TEXT [SECONDS]: waits for a whole stdout line TEXT
     local text=$1 seconds=${2:-$E2E_WAIT_SECONDS} i
-    for ((i = 0; i < seconds * 10; i++)); do
+    for ((i = 0; i < seconds * 20; i++)); do
         grep -qxF -- "$text" "$E2E_STDOUT" && return 0
         e2e_is_running "$E2E_GAME_PID" || break
-        sleep 0.1
+        sleep 0.05
     done
     grep -qxF -- "$text" "$E2E_STDOUT" && return 0
     e2e_is_running "$E2E_GAME_PID" || e2e_fail "the game ended without printing the line '$text'"
     e2e_fail "no stdout line '$text' within $seconds s"
 }
 
-# [STATUS]: holds Escape, waits for the game to end and fails unless it ends
-# with STATUS (default 0; the status -1 reads 255). On a timeout the trap
-# kills the game.
+# [STATUS]: holds Escape until the game ends, so that however long its frames
+# take it sees the key, and fails unless it ends with STATUS (default 0; the
+# status -1 reads 255). On a timeout the trap kills the game.
 e2e_stop() {
     local expected=${1:-0} i status
-    e2e_hold_keys 0.2 Escape
-    for ((i = 0; i < E2E_WAIT_SECONDS * 10; i++)); do
+    e2e_keys_down Escape
+    for ((i = 0; i < E2E_WAIT_SECONDS * 50; i++)); do
         e2e_is_running "$E2E_GAME_PID" || break
-        sleep 0.1
+        sleep 0.02
     done
+    e2e_keys_up Escape
     e2e_is_running "$E2E_GAME_PID" && e2e_fail "the game did not exit within $E2E_WAIT_SECONDS s after Escape"
     wait "$E2E_GAME_PID"
     status=$?

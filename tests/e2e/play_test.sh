@@ -32,14 +32,15 @@ expect_region_lacks() { # FILE X Y W H "R G B" WHAT
     return 0
 }
 
-# Waits for the motion to die down: two screenshots 1 s apart that agree.
+# Waits for the motion to die down: two screenshots 1 s apart that agree
+# (the second a PPM, which ImageMagick writes faster than PNG).
 settled_screenshot() { # FILE
     local i
     for ((i = 0; i < E2E_WAIT_SECONDS; i++)); do
         e2e_screenshot "$1"
         sleep 1
-        e2e_screenshot settle.png
-        [ "$(e2e_region_difference "$1" settle.png 0 0 1600 900)" -eq 0 ] && return 0
+        e2e_screenshot settle.ppm
+        [ "$(e2e_region_difference "$1" settle.ppm 0 0 1600 900)" -eq 0 ] && return 0
     done
     e2e_fail "the picture kept changing for $E2E_WAIT_SECONDS s"
 }

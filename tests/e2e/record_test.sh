@@ -83,13 +83,14 @@ e2e_expect_eq "$(paste -sd '|' "$E2E_DIR/replay.stdout")" "TODO: implement picki
 
 # The frame that a screenshot shows: the candidate whose view, stretched 2 x,
 # equals it in every pixel, or whose minimap marker is where the screenshot
-# has it.
+# has it. The two pictures compared are PPM, which ImageMagick writes and
+# reads several times faster than PNG, with the same pixels.
 view_matches() { # SHOT FRAME
     local view
     view=$(printf '%s/frame_%06d.png' "$replay" "$2")
-    convert "$view" -alpha off -sample 200% "$E2E_DIR/stretched.png" || e2e_fail "no view of frame $2"
-    convert "$(e2e_image_path "$1.png")" -alpha off "$E2E_DIR/shot.png"
-    [ "$(e2e_region_difference shot.png stretched.png 0 0 1600 900)" -eq 0 ]
+    convert "$view" -alpha off -sample 200% "$E2E_DIR/stretched.ppm" || e2e_fail "no view of frame $2"
+    convert "$(e2e_image_path "$1.png")" -alpha off "$E2E_DIR/shot.ppm"
+    [ "$(e2e_region_difference shot.ppm stretched.ppm 0 0 1600 900)" -eq 0 ]
 }
 marker_matches() { # SHOT FRAME
     local list
