@@ -78,15 +78,16 @@ run: build-default
 # directory; each one's output is shown whole when it ends. The dependencies
 # are installed once, before any of them starts, and the scenarios that
 # measure the game's frame rate (label timing) run last, on a quiet machine.
-# Side by side, each ctest runs half the cores' worth of tests: most of the
-# long ones wait on a window or a clock rather than compute, and the few long
-# ones are not starved by hundreds of short ones; the fuzzers, which
+# Side by side, each ctest runs three quarters of the cores' worth of tests:
+# most of the long ones wait on a window or a clock rather than compute (with
+# half, a second run kept nine of fifteen cores busy), and with all of them
+# the few long ones were starved by hundreds of short ones; the fuzzers, which
 # run for a fixed time, yield to both. The output is kept in TEST_LOG, and
 # what failed is said again at the end.
 test: deps
 	@scripts/keep-test-log.sh $(TEST_LOG) \
 		$(MAKE) -j $(words $(TEST_PASSES)) --output-sync=target test-passes NO_DEPS=1 CTEST_SELECT="-LE timing" \
-		CTEST_JOBS=$$(( ($(JOBS) + 1) / 2 )) FUZZ_NICE="nice -n 10"
+		CTEST_JOBS=$$(( $(JOBS) * 3 / 4 )) FUZZ_NICE="nice -n 10"
 	@scripts/keep-test-log.sh $(TEST_LOG).timing $(MAKE) test-timing NO_DEPS=1
 
 test-passes: $(TEST_PASSES)
