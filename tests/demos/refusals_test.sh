@@ -62,17 +62,25 @@ refused "a file that does not exist" "gridcaster_demo: $bad/no_such.demo: cannot
 refused "a directory" "gridcaster_demo: $bad: cannot read: Is a directory" "$bad" --png "$work/out"
 
 # The renderer's path: a name that is none of them, and one this processor
-# lacks (none but the baseline runs in the browser or on aarch64).
+# lacks. A player built for another machine than this one (the browser's)
+# has the paths DEMO_PLAYER_PATHS names, not those of /proc/cpuinfo.
 GRIDCASTER_INSTRUCTIONS=sse4 refused "instructions that are no choice" \
     "gridcaster_demo: GRIDCASTER_INSTRUCTIONS=sse4: not a choice; choose baseline, avx2 or avx512" \
     demos/tour.demo --png "$work/out"
-if ! grep -qw avx512vbmi /proc/cpuinfo 2>/dev/null || ! grep -qw avx2 /proc/cpuinfo; then
+has=${DEMO_PLAYER_PATHS:-}
+if [ -z "$has" ]; then
     has=baseline
-    grep -qw avx2 /proc/cpuinfo && grep -qw bmi2 /proc/cpuinfo && [ "$(uname -m)" = x86_64 ] && has="baseline and avx2"
-    GRIDCASTER_INSTRUCTIONS=avx512 refused "instructions this processor lacks" \
-        "gridcaster_demo: GRIDCASTER_INSTRUCTIONS=avx512: this processor has no avx512 instructions; it has $has" \
-        demos/tour.demo --png "$work/out"
+    if [ "$(uname -m)" = x86_64 ] && grep -qw avx2 /proc/cpuinfo && grep -qw bmi2 /proc/cpuinfo; then
+        has="baseline and avx2"
+        grep -qw avx512vbmi /proc/cpuinfo && has="baseline, avx2 and avx512"
+    fi
 fi
+for path in avx2 avx512; do
+    case " $has" in *[\ ,]$path*) continue ;; esac
+    GRIDCASTER_INSTRUCTIONS=$path refused "instructions this processor lacks" \
+        "gridcaster_demo: GRIDCASTER_INSTRUCTIONS=$path: this processor has no $path instructions; it has $has" \
+        demos/tour.demo --png "$work/out"
+done
 
 # The command line.
 refused "no demo" "gridcaster_demo: no demo given
