@@ -109,7 +109,8 @@ double texels_per_pixel(const FastFloor &fast, Vec2 floor_step) {
            std::fabs(floor_step.y) * static_cast<double>(int32_t{1} << fast.height_log2);
 }
 
-// A line of pixels with room for the last run's two whole blocks.
+// A line of pixels with room past the row for its last run's blocks: the
+// AVX2 runs are stored as two blocks of eight.
 constexpr int LINE_LENGTH = VIEW_WIDTH + 2 * RUN_BLOCK;
 
 // A texel fogged channel by channel, each channel's byte loaded straight

@@ -128,20 +128,19 @@ void stepped_index_parts(double start, double step, const IndexPart &part, int f
 
 // One run of pixels of a floor row's line, from x up to next, in one shade:
 // stored in whole blocks of eight, the part past its end overwritten by the
-// next run or falling into the line's spare room, 16 pixels past its end.
+// next run or falling into the line's spare room (16 pixels past its end).
 inline constexpr int RUN_BLOCK = 8;
 
 inline void store_run(Colour *line, ptrdiff_t x, ptrdiff_t next, Colour shade) {
     uint32_t bits;
     std::memcpy(&bits, &shade, sizeof bits);
     const U32x4 four = {bits, bits, bits, bits};
-    // Most runs are at most two blocks long: those take the same four
-    // stores, and a branch that rarely changes its answer.
+    // A near row's runs are mostly a few pixels long: stores are what they
+    // cost most, so a run takes one block before its first comparison, which
+    // a row of runs as long answers alike for most of them.
     std::memcpy(line + x, &four, sizeof four);
     std::memcpy(line + x + 4, &four, sizeof four);
-    std::memcpy(line + x + 8, &four, sizeof four);
-    std::memcpy(line + x + 12, &four, sizeof four);
-    for (x += 2 * RUN_BLOCK; x < next; x += RUN_BLOCK) {
+    for (x += RUN_BLOCK; x < next; x += RUN_BLOCK) {
         std::memcpy(line + x, &four, sizeof four);
         std::memcpy(line + x + 4, &four, sizeof four);
     }
