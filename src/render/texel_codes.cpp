@@ -394,29 +394,51 @@ struct RunShader {
         const int64_t distance = delta > 0 ? ((q_first + 1) << shift) - units : units - (q_first << shift) + 1;
         const int64_t spacing = (int64_t{1} << shift) / magnitude;
         const int64_t spacing_rest = (int64_t{1} << shift) % magnitude;
-        int64_t points = (distance + magnitude - 1) / magnitude;
-        int64_t owed = points * magnitude - distance; // 0 <= owed < |delta|
+        const int64_t points = (distance + magnitude - 1) / magnitude;
+        const int64_t owed = points * magnitude - distance; // 0 <= owed < |delta|
         // Held here: the stores below might alias the shader's own fields.
         Colour *const line_pixels = line;
         const Colour *const shade_of = shades;
         const uint32_t mask_bits = mask;
-        // The crossings in order, each ending a run at `next`; q stepped in
-        // the direction of delta, a loop for each, spares the loop a register.
-        ptrdiff_t from = run_start;
-        ptrdiff_t next = k + points;
+        // The crossings in order, each ending a run. As in ChangeWriter, the
+        // odd and the even ones follow two chains of additions side by side,
+        // each two crossings' distance at a time: one chain's steps, which
+        // the next run's stores wait for, take longer than the stores.
+        const auto step_by = [magnitude](int64_t &at_point, int64_t &left, int64_t whole, int64_t rest) {
+            left -= rest;
+            const int64_t borrow = left >> 63; // all ones when left < 0
+            at_point += whole - borrow;
+            left += borrow & magnitude;
+        };
+        const int64_t twice_rest = 2 * spacing_rest;
+        const int64_t carry = twice_rest >= magnitude ? 1 : 0;
+        const int64_t spacing_two = 2 * spacing + carry;
+        const int64_t rest_two = twice_rest - carry * magnitude;
+        int64_t next_odd = k + points;
+        int64_t owed_odd = owed;
+        int64_t next_even = next_odd;
+        int64_t owed_even = owed;
+        step_by(next_even, owed_even, spacing, spacing_rest);
+        int64_t from = run_start;
         Colour shade = shade_of[index];
+        // q stepped in the direction of delta, a loop for each, spares the
+        // loop a register.
         const auto cross = [&](auto direction) {
             uint32_t q = static_cast<uint32_t>(q_first);
-            const uint32_t q_end = q + static_cast<uint32_t>(crossings) * direction;
-            while (q != q_end) {
-                store_run(line_pixels, from, next, shade);
-                from = next;
-                q += direction;
+            const uint32_t q_pairs_end = q + static_cast<uint32_t>(crossings & ~int64_t{1}) * direction;
+            while (q != q_pairs_end) {
+                store_run(line_pixels, from, next_odd, shade);
+                store_run(line_pixels, next_odd, next_even, shade_of[(q + direction) & mask_bits]);
+                from = next_even;
+                q += 2 * direction;
                 shade = shade_of[q & mask_bits];
-                owed -= spacing_rest;
-                const int64_t borrow = owed >> 63; // all ones when owed < 0
-                next += spacing - borrow;
-                owed += borrow & magnitude;
+                step_by(next_odd, owed_odd, spacing_two, rest_two);
+                step_by(next_even, owed_even, spacing_two, rest_two);
+            }
+            if ((crossings & 1) != 0) {
+                store_run(line_pixels, from, next_odd, shade);
+                from = next_odd;
+                q += direction;
             }
             index = q & mask_bits;
         };
