@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace gc {
@@ -76,9 +77,45 @@ void expect_plain_axis_codes(const AxisCase &c) {
     }
 }
 
+// The same points shaded run by run from a table of a shade for each code
+// (the low bits the mask keeps, with the parity and without): each point
+// from `first` has its code's shade, the points before `first` are left
+// alone, and nothing is written past the 16 spare pixels after `count`.
+void expect_stepped_shades(const AxisCase &c) {
+    const std::vector<uint32_t> expected = plain_axis_codes(c.start, c.step, c.size_log2);
+    constexpr int TABLE = 512;
+    std::vector<Colour> shades(TABLE);
+    for (int v = 0; v < TABLE; ++v) {
+        shades[v] = Colour{static_cast<uint8_t>(v & 0xff), static_cast<uint8_t>(v >> 8), 7, 9};
+    }
+    const int kept_log2 = std::min(c.size_log2, 8);
+    for (const uint32_t mask : {(uint32_t{2} << kept_log2) - 1, (uint32_t{1} << kept_log2) - 1}) {
+        for (const auto &[first, count] : {std::pair{0, VIEW_WIDTH}, std::pair{13, VIEW_WIDTH}, std::pair{396, 400},
+                                           std::pair{799, VIEW_WIDTH}, std::pair{0, 1}, std::pair{5, 5}}) {
+            constexpr Colour UNTOUCHED{1, 2, 3, 4};
+            constexpr int SPARE = 16;
+            std::vector<Colour> line(VIEW_WIDTH + SPARE + 1, UNTOUCHED);
+            stepped_shades(c.start, c.step, c.size_log2, first, count, shades.data(), mask, line.data());
+            for (int k = 0; k < first; ++k) {
+                ASSERT_EQ(line[k], UNTOUCHED) << c.why << ": written before " << first << " at " << k;
+            }
+            for (int k = first; k < count; ++k) {
+                ASSERT_EQ(line[k], shades[expected[k] & mask])
+                    << c.why << ": start " << c.start << " step " << c.step << " size 2^" << c.size_log2 << ", mask "
+                    << mask << ", point " << k << " of " << first << " up to " << count;
+            }
+            for (int k = std::max(first, count + SPARE); k < static_cast<int>(line.size()); ++k) {
+                ASSERT_EQ(line[k], UNTOUCHED) << c.why << ": written past the spare pixels at " << k;
+            }
+        }
+    }
+}
+
 class SteppedCodes : public testing::TestWithParam<AxisCase> {};
 
 TEST_P(SteppedCodes, EqualThePlainFormulaOverSummedPoints) { expect_plain_axis_codes(GetParam()); }
+
+TEST_P(SteppedCodes, ShadeEachRunByItsCode) { expect_stepped_shades(GetParam()); }
 
 constexpr double NEAR_2_28 = 268435456.375; // units of the last place are 2^-24 here
 
@@ -115,6 +152,7 @@ TEST(SteppedCodes, EqualThePlainFormulaForRandomRows) {
         const double step = (uniform() < 0.5 ? -1.0 : 1.0) * std::pow(10.0, -7.0 + 6.0 * uniform());
         const int size_log2 = static_cast<int>(uniform() * 13.0);
         expect_plain_axis_codes({start, step, size_log2, "random row"});
+        expect_stepped_shades({start, step, size_log2, "random row"});
         if (HasFatalFailure()) {
             return;
         }

@@ -55,6 +55,32 @@ TEST_P(FogTableOf, OneTexelWithoutATableFollowsTheFormula) {
     }
 }
 
+// Every byte in every channel again, fogged many texels at a time: counts
+// of whole fours and with one to three over, each texel's lanes apart from
+// its neighbours', and nothing written past the count.
+TEST_P(FogTableOf, TexelsFoggedTogetherFollowTheFormula) {
+    const WeightCase &c = GetParam();
+    std::vector<Colour> texels(256 + 3);
+    for (int i = 0; i < static_cast<int>(texels.size()); ++i) {
+        const auto b = [i](int k) { return static_cast<uint8_t>((i + 67 * k) & 0xff); };
+        texels[i] = Colour{b(0), b(1), b(2), b(3)};
+    }
+    for (const int count : {259, 258, 257, 256, 3, 1, 0}) {
+        constexpr Colour UNTOUCHED{1, 2, 3, 4};
+        std::vector<Colour> shades(texels.size() + 1, UNTOUCHED);
+        fog_texels(texels.data(), count, c.t, shades.data());
+        for (int i = 0; i < count; ++i) {
+            const Colour &texel = texels[i];
+            const Colour expected{reference::shade_channel(texel.r, c.t), reference::shade_channel(texel.g, c.t),
+                                  reference::shade_channel(texel.b, c.t), reference::shade_channel(texel.a, c.t)};
+            ASSERT_EQ(shades[i], expected) << "texel " << i << " of " << count;
+        }
+        for (int i = count; i < static_cast<int>(shades.size()); ++i) {
+            ASSERT_EQ(shades[i], UNTOUCHED) << "written past " << count << " at " << i;
+        }
+    }
+}
+
 constexpr float INF = std::numeric_limits<float>::infinity();
 
 const auto WEIGHTS = testing::Values(

@@ -307,6 +307,43 @@ INSTANTIATE_TEST_SUITE_P(Blocks, BlockFloorsAgainstReference,
                                                           Blocks{16, 8, 2, 4, 5}, Blocks{8, 32, 8, 1, 3},
                                                           Blocks{4, 4, 4, 4, 1}, Blocks{64, 64, 1, 2, 300})));
 
+// A view square to the grid keeps one code along each row on one axis, and
+// a floor and ceiling of one texture are then shaded from one line of it, a
+// row of texels or a column: views along both axes, both ways, off the origin
+// and across it, with planes wide enough for far rows of many texels a pixel
+// and narrow enough for near rows alone, and lines of one texel, of the
+// longest shaded from a line and of longer ones, of many colours and of few.
+std::vector<Pose> square_poses() {
+    const Player start = start_player();
+    return {
+        {"square_along_x", start},
+        {"square_along_y", with_plane(camera({5.5, 12.25}, 1.5707964f), {0.66, 0.0})},
+        {"square_along_y_downwards_below_the_origin", with_plane(camera({-3.25, -7.5}, -1.5707964f), {-0.66, 0.0})},
+        {"square_across_the_origin", with_plane(camera({0.25, -0.75}, 3.1415927f), {0.0, 0.66})},
+        {"square_with_a_wide_plane", with_plane(start, {0.0, 6.0})},
+        {"square_with_a_narrow_plane", with_plane(camera({2.5, 9.75}, 1.5707964f), {-0.04, 0.0})},
+    };
+}
+
+class SquareViewFloorsAgainstReference : public testing::TestWithParam<std::tuple<Pose, Size>> {};
+
+TEST_P(SquareViewFloorsAgainstReference, IsBitIdentical) {
+    const auto &[pose, size] = GetParam();
+    const std::string shape = std::to_string(size.width) + " x " + std::to_string(size.height);
+    const Image many = render_scenes::make_texture(size.width, size.height, 31);
+    expect_floors_as_reference(pose, many, many, many, shape);
+    UnloadImage(many);
+    const Image few = block_texture(Blocks{size.width, size.height, 1, 1, 3});
+    expect_floors_as_reference(pose, few, few, few, shape + " of three colours");
+    UnloadImage(few);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, SquareViewFloorsAgainstReference,
+                         testing::Combine(testing::ValuesIn(square_poses()),
+                                          testing::Values(Size{64, 64}, Size{256, 4}, Size{4, 256}, Size{512, 2},
+                                                          Size{2, 512}, Size{1, 1}, Size{16, 2})),
+                         frame_name);
+
 // Floors of few colours are shaded through their palette. Two 64 x 64
 // textures, the odd cells' in blocks of `odd_colours` colours and the even
 // cells' of `even_colours` more (the first shared with the odd texture, so

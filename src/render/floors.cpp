@@ -109,8 +109,8 @@ double texels_per_pixel(const FastFloor &fast, Vec2 floor_step) {
            std::fabs(floor_step.y) * static_cast<double>(int32_t{1} << fast.height_log2);
 }
 
-// A line of pixels with room for the last run's two whole blocks.
-constexpr int RUN_BLOCK = 8;
+// A line of pixels with room past the row for its last run's blocks: the
+// AVX2 runs are stored as two blocks of eight.
 constexpr int LINE_LENGTH = VIEW_WIDTH + 2 * RUN_BLOCK;
 
 // A texel fogged channel by channel, each channel's byte loaded straight
@@ -176,23 +176,70 @@ void texel_indices(const FastFloor &fast, const RowCodes &codes_x, const RowCode
     }
 }
 
-// One run of pixels, from x up to next, in one shade: stored in whole
-// blocks, the part past its end overwritten by the next run or falling into
-// the line's spare room.
-inline void store_run(Colour *line, ptrdiff_t x, ptrdiff_t next, Colour shade) {
-    uint32_t bits;
-    std::memcpy(&bits, &shade, sizeof bits);
-    const U32x4 four = {bits, bits, bits, bits};
-    // Most runs are at most two blocks long: those take the same four
-    // stores, and a branch that rarely changes its answer.
-    std::memcpy(line + x, &four, sizeof four);
-    std::memcpy(line + x + 4, &four, sizeof four);
-    std::memcpy(line + x + 8, &four, sizeof four);
-    std::memcpy(line + x + 12, &four, sizeof four);
-    for (x += 2 * RUN_BLOCK; x < next; x += RUN_BLOCK) {
-        std::memcpy(line + x, &four, sizeof four);
-        std::memcpy(line + x + 4, &four, sizeof four);
+// A row along which one axis keeps one code, a view square to the level's
+// grid (the start's), sees its texels along one line of the texture: one
+// row of texels, or one column. With one texture everywhere (a ceiling that
+// is the floor has it) the row fogs that line once, a shade for each code of
+// the other axis, and its pixels take their shades from it: a far row one
+// lookup a pixel, a near row one a run, stored as the stepping finds the
+// runs (stepped_shades). It fills no fog table: the table is white only when
+// every texel fogs white, the line's shades too.
+constexpr int32_t MAX_LINE_TEXELS = 256;
+
+// The shades by code, given twice over: a code carries its cell's parity
+// above the texel coordinate, which with one texture picks the same texel.
+struct LineShades {
+    Colour shades[2 * MAX_LINE_TEXELS];
+    bool x_steps; // else y does, x keeping its code
+};
+
+// Whether a row of `floor_step` over the pixels from `from` up to `end` is
+// shaded from its line: a line costs about a run's or a pixel's shading for
+// each of its texels, so it is fogged only when the row shows at least half
+// as many runs or pixels.
+bool shaded_from_line(const FastFloor &fast, Vec2 floor_step, int32_t from, int32_t end, Instructions shading) {
+    if (shading != Instructions::BASELINE || !fast.ceiling_is_floor || (floor_step.x != 0.0 && floor_step.y != 0.0)) {
+        return false;
     }
+    const int line_log2 = floor_step.x != 0.0 ? fast.width_log2 : fast.height_log2;
+    if ((int32_t{1} << line_log2) > MAX_LINE_TEXELS) {
+        return false;
+    }
+    const double pixels = end - from;
+    return (int32_t{1} << line_log2) <= 2.0 * std::min(pixels, pixels * texels_per_pixel(fast, floor_step));
+}
+
+// The line's shades, by the code of the axis that steps: from the palette's
+// shades, or each texel fogged by weight t.
+void fill_line_shades(const FastFloor &fast, const RowShades *shades, float t, Vec2 floor_pos, Vec2 floor_step,
+                      LineShades &line) {
+    line.x_steps = floor_step.x != 0.0;
+    const int line_log2 = line.x_steps ? fast.width_log2 : fast.height_log2;
+    const int kept_log2 = line.x_steps ? fast.height_log2 : fast.width_log2;
+    uint32_t kept = 0;
+    stepped_codes(line.x_steps ? floor_pos.y : floor_pos.x, 0.0, kept_log2, 1, &kept);
+    kept &= (uint32_t{1} << kept_log2) - 1;
+    const int32_t count = int32_t{1} << line_log2;
+    // The texel of code v: v along the row of texels `kept`, or down its column.
+    const int32_t first = line.x_steps ? static_cast<int32_t>(kept << fast.width_log2) : static_cast<int32_t>(kept);
+    const int32_t stride = line.x_steps ? 1 : int32_t{1} << fast.width_log2;
+    const Colour *texels = fast.texels[0];
+    if (shades != nullptr) {
+        for (int32_t v = 0; v < count; ++v) {
+            line.shades[v] = shades->shades[shades->numbers[0][first + v * stride]];
+        }
+    } else if (line.x_steps) {
+        fog_texels(texels + first, count, t, line.shades);
+    } else {
+        // Whole words: copied as a record, a texel takes four byte moves.
+        Colour column[MAX_LINE_TEXELS];
+        const Colour *texel = texels + first;
+        for (int32_t v = 0; v < count; ++v, texel += stride) {
+            std::memcpy(column + v, texel, sizeof(Colour));
+        }
+        fog_texels(column, count, t, line.shades);
+    }
+    std::memcpy(line.shades + count, line.shades, sizeof(Colour) * count);
 }
 
 // A near row from the points where either axis's code changes: each run of
@@ -237,6 +284,30 @@ const Colour *shade_fast_floor(const FloorRow &row, const OpenRuns &runs, const 
                                Colour *line) {
     const int32_t from = runs.start[0] & ~3;
     const int32_t end = (runs.end[runs.count - 1] + 3) & ~3;
+    if (shaded_from_line(fast, floor_step, from, end, shading)) {
+        LineShades shades_of_line;
+        fill_line_shades(fast, shades, row.weight, floor_pos, floor_step, shades_of_line);
+        const double start = shades_of_line.x_steps ? floor_pos.x : floor_pos.y;
+        const double step = shades_of_line.x_steps ? floor_step.x : floor_step.y;
+        const int line_log2 = shades_of_line.x_steps ? fast.width_log2 : fast.height_log2;
+        if (texels_per_pixel(fast, floor_step) < RUN_THRESHOLD) {
+            stepped_shades(start, step, line_log2, from, end, shades_of_line.shades, (uint32_t{1} << line_log2) - 1,
+                           line);
+        } else {
+            // The codes run from `from` up to `end`, a whole number of fours.
+            uint32_t codes[VIEW_WIDTH];
+            stepped_codes_from(start, step, line_log2, from, end, codes, shading);
+            const Colour *by_code = shades_of_line.shades;
+            for (int32_t x = from; x < end; x += 4) {
+                line[x] = by_code[codes[x]];
+                line[x + 1] = by_code[codes[x + 1]];
+                line[x + 2] = by_code[codes[x + 2]];
+                line[x + 3] = by_code[codes[x + 3]];
+            }
+        }
+        copy_runs(row.floor, line, runs);
+        return line;
+    }
     if (shading == Instructions::BASELINE || shading == Instructions::AVX2) {
         if (texels_per_pixel(fast, floor_step) < run_threshold(shading)) {
             // Each axis's changes, the last up to `end`, each carrying its
@@ -432,11 +503,14 @@ void raycast_floors(const Camera &camera, const FloorTextures &textures, Colour 
         }
         // A row the palette shades in full needs no table: every texel of
         // floor and ceiling is one of its colours. Nor does a near row, whose
-        // runs show fewer texels than a table has levels, each fogged alone.
-        // Either comes out white where the table would be white.
-        const bool runs_fogged_alone = fast_usable &&
-                                       (shading == Instructions::BASELINE || shading == Instructions::AVX2) &&
-                                       texels_per_pixel(shaded, floor_step) < run_threshold(shading);
+        // runs show fewer texels than a table has levels, each fogged alone,
+        // nor a row that fogs its line of the texture (shaded_from_line).
+        // Each comes out white where the table would be white.
+        const bool runs_fogged_alone =
+            fast_usable &&
+            (((shading == Instructions::BASELINE || shading == Instructions::AVX2) &&
+              texels_per_pixel(shaded, floor_step) < run_threshold(shading)) ||
+             shaded_from_line(shaded, floor_step, runs.start[0] & ~3, (runs.end[runs.count - 1] + 3) & ~3, shading));
         // AVX2 fogs its gathered texels in float lanes from the weight: the
         // table's one other reader, the check for a white row, cannot answer
         // yes while byte 0 fogs below 255.

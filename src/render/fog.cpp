@@ -103,6 +103,56 @@ void fill_fog_table(FogTable &table, float t, [[maybe_unused]] Instructions inst
 #endif
 }
 
+void fog_texels(const Colour *texels, int32_t count, float t, Colour *shades) {
+    int32_t i = 0;
+    // fog_texel's operations on four texels' channels at once, in its order,
+    // so NaN comes out white as there.
+#if defined(__wasm_simd128__)
+    const v128_t top = wasm_f32x4_splat(255.0f);
+    const v128_t one = wasm_f32x4_splat(1.0f);
+    const v128_t weight = wasm_f32x4_splat(t);
+    const v128_t bottom = wasm_f32x4_splat(0.0f);
+    const auto four_levels = [&](v128_t channels) {
+        const v128_t c = wasm_f32x4_div(wasm_f32x4_convert_i32x4(channels), top);
+        const v128_t shaded = wasm_f32x4_mul(wasm_f32x4_add(c, wasm_f32x4_mul(wasm_f32x4_sub(one, c), weight)), top);
+        return wasm_i32x4_trunc_sat_f32x4(wasm_f32x4_pmax(bottom, wasm_f32x4_pmin(top, shaded)));
+    };
+    for (; i + 4 <= count; i += 4) {
+        const v128_t bytes = wasm_v128_load(texels + i);
+        const v128_t low = wasm_u16x8_extend_low_u8x16(bytes);
+        const v128_t high = wasm_u16x8_extend_high_u8x16(bytes);
+        const v128_t levels =
+            wasm_u8x16_narrow_i16x8(wasm_i16x8_narrow_i32x4(four_levels(wasm_u32x4_extend_low_u16x8(low)),
+                                                            four_levels(wasm_u32x4_extend_high_u16x8(low))),
+                                    wasm_i16x8_narrow_i32x4(four_levels(wasm_u32x4_extend_low_u16x8(high)),
+                                                            four_levels(wasm_u32x4_extend_high_u16x8(high))));
+        wasm_v128_store(shades + i, levels);
+    }
+#elif defined(__SSE2__)
+    const __m128 top = _mm_set1_ps(255.0f);
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 weight = _mm_set1_ps(t);
+    const __m128i zero = _mm_setzero_si128();
+    const auto four_levels = [&](__m128i channels) {
+        const __m128 c = _mm_div_ps(_mm_cvtepi32_ps(channels), top);
+        const __m128 shaded = _mm_mul_ps(_mm_add_ps(c, _mm_mul_ps(_mm_sub_ps(one, c), weight)), top);
+        return _mm_cvttps_epi32(_mm_max_ps(_mm_min_ps(shaded, top), _mm_setzero_ps()));
+    };
+    for (; i + 4 <= count; i += 4) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(texels + i));
+        const __m128i low = _mm_unpacklo_epi8(bytes, zero);
+        const __m128i high = _mm_unpackhi_epi8(bytes, zero);
+        const __m128i levels = _mm_packus_epi16(
+            _mm_packs_epi32(four_levels(_mm_unpacklo_epi16(low, zero)), four_levels(_mm_unpackhi_epi16(low, zero))),
+            _mm_packs_epi32(four_levels(_mm_unpacklo_epi16(high, zero)), four_levels(_mm_unpackhi_epi16(high, zero))));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(shades + i), levels);
+    }
+#endif
+    for (; i < count; ++i) {
+        shades[i] = fog_texel(texels[i], t);
+    }
+}
+
 const FogTable &cached_fog_table(FogCache &cache, float t, Instructions instructions) {
     uint32_t bits;
     std::memcpy(&bits, &t, sizeof bits);

@@ -108,4 +108,9 @@ inline Colour fog_texel(Colour texel, float t) {
 #endif
 }
 
+// `count` texels fogged by weight t into `shades`, each as fog_texel fogs
+// it, four texels at a time where there are lanes for their sixteen channels:
+// the texels a floor row sees along one line of its texture.
+void fog_texels(const Colour *texels, int32_t count, float t, Colour *shades);
+
 } // namespace gc

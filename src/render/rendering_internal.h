@@ -2,13 +2,16 @@
 // them the tests reach on purpose: the view's derived constants, the choice
 // of instructions, the floor pass with its textures given, the floor pass's
 // cell parity, and the integer stepping of texture coordinates that the
-// floor and wall passes share (texel_codes.cpp).
+// floor and wall passes share (texel_codes.cpp), with the floor rows shaded
+// straight from it.
 #pragma once
 
 #include "render/fog.h"
 #include "render/rendering.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace gc {
 
@@ -122,5 +125,33 @@ struct IndexPart {
 // the shading of a run takes its index from two loads and an or. Where the
 // parity is left out two neighbouring changes may show one part.
 void stepped_index_parts(double start, double step, const IndexPart &part, int first, int count, CodeChanges &changes);
+
+// One run of pixels of a floor row's line, from x up to next, in one shade:
+// stored in whole blocks of eight, the part past its end overwritten by the
+// next run or falling into the line's spare room (16 pixels past its end).
+inline constexpr int RUN_BLOCK = 8;
+
+inline void store_run(Colour *line, ptrdiff_t x, ptrdiff_t next, Colour shade) {
+    uint32_t bits;
+    std::memcpy(&bits, &shade, sizeof bits);
+    const U32x4 four = {bits, bits, bits, bits};
+    // A near row's runs are mostly a few pixels long: stores are what they
+    // cost most, so a run takes one block before its first comparison, which
+    // a row of runs as long answers alike for most of them.
+    std::memcpy(line + x, &four, sizeof four);
+    std::memcpy(line + x + 4, &four, sizeof four);
+    for (x += RUN_BLOCK; x < next; x += RUN_BLOCK) {
+        std::memcpy(line + x, &four, sizeof four);
+        std::memcpy(line + x + 4, &four, sizeof four);
+    }
+}
+
+// The points first <= k < count of the stepping shaded into line[k], each
+// point's shade shades[code & mask]: the runs of one shade stored as the
+// stepping finds where the code changes (store_run), with no list of the
+// changes between, for a near floor row along which the other axis keeps
+// one code. `line` has room for 16 pixels past `count`.
+void stepped_shades(double start, double step, int size_log2, int first, int count, const Colour *shades, uint32_t mask,
+                    Colour *line);
 
 } // namespace gc

@@ -341,7 +341,131 @@ struct ChangeWriter {
     }
 };
 
+// The points' shades stored run by run into a line: a run is stored when
+// the next one starts, so `shade` and `run_start` are the open run's.
+struct RunShader {
+    const Colour *shades;
+    uint32_t mask;
+    int size_log2;
+    Colour *line;
+    int32_t run_start;
+    uint32_t index; // of the open run's shade
+    bool open;
+
+    void point(int k, uint32_t code) {
+        const uint32_t at = code & mask;
+        if (!open) {
+            open = true;
+        } else if (at == index) {
+            return;
+        } else {
+            store_run(line, run_start, k, shades[index]);
+        }
+        run_start = k;
+        index = at;
+    }
+    void close(int count) {
+        if (open) {
+            store_run(line, run_start, count, shades[index]);
+        }
+    }
+    // The crossings of ChangeWriter::run, each ending the open run.
+    void run(int k, int64_t units, int64_t delta, int64_t n, int unit_exponent) {
+        const int shift = -(unit_exponent + size_log2);
+        if (shift >= 63) {
+            point(k, 0); // 0 < x < 2^-size_log2
+            return;
+        }
+        const int64_t magnitude = delta < 0 ? -delta : delta;
+        if (shift <= 0 || magnitude >= (int64_t{1} << (shift - 1))) {
+            uint64_t value = static_cast<uint64_t>(units);
+            for (int64_t j = 0; j < n; ++j, value += static_cast<uint64_t>(delta)) {
+                point(k + static_cast<int>(j), static_cast<uint32_t>(shift <= 0 ? value << -shift : value >> shift));
+            }
+            return;
+        }
+        const int64_t q_first = units >> shift;
+        point(k, static_cast<uint32_t>(q_first));
+        const int64_t q_last = (units + (n - 1) * delta) >> shift;
+        const int64_t crossings = q_last > q_first ? q_last - q_first : q_first - q_last;
+        if (crossings == 0) {
+            return;
+        }
+        const int64_t distance = delta > 0 ? ((q_first + 1) << shift) - units : units - (q_first << shift) + 1;
+        const int64_t spacing = (int64_t{1} << shift) / magnitude;
+        const int64_t spacing_rest = (int64_t{1} << shift) % magnitude;
+        const int64_t points = (distance + magnitude - 1) / magnitude;
+        const int64_t owed = points * magnitude - distance; // 0 <= owed < |delta|
+        // Held here: the stores below might alias the shader's own fields.
+        Colour *const line_pixels = line;
+        const Colour *const shade_of = shades;
+        const uint32_t mask_bits = mask;
+        // The crossings in order, each ending a run. As in ChangeWriter, the
+        // odd and the even ones follow two chains of additions side by side,
+        // each two crossings' distance at a time: one chain's steps, which
+        // the next run's stores wait for, take longer than the stores.
+        const auto step_by = [magnitude](int64_t &at_point, int64_t &left, int64_t whole, int64_t rest) {
+            left -= rest;
+            const int64_t borrow = left >> 63; // all ones when left < 0
+            at_point += whole - borrow;
+            left += borrow & magnitude;
+        };
+        const int64_t twice_rest = 2 * spacing_rest;
+        const int64_t carry = twice_rest >= magnitude ? 1 : 0;
+        const int64_t spacing_two = 2 * spacing + carry;
+        const int64_t rest_two = twice_rest - carry * magnitude;
+        int64_t next_odd = k + points;
+        int64_t owed_odd = owed;
+        int64_t next_even = next_odd;
+        int64_t owed_even = owed;
+        step_by(next_even, owed_even, spacing, spacing_rest);
+        int64_t from = run_start;
+        Colour shade = shade_of[index];
+        // q stepped in the direction of delta, a loop for each, spares the
+        // loop a register.
+        const auto cross = [&](auto direction) {
+            uint32_t q = static_cast<uint32_t>(q_first);
+            const uint32_t q_pairs_end = q + static_cast<uint32_t>(crossings & ~int64_t{1}) * direction;
+            while (q != q_pairs_end) {
+                store_run(line_pixels, from, next_odd, shade);
+                store_run(line_pixels, next_odd, next_even, shade_of[(q + direction) & mask_bits]);
+                from = next_even;
+                q += 2 * direction;
+                shade = shade_of[q & mask_bits];
+                step_by(next_odd, owed_odd, spacing_two, rest_two);
+                step_by(next_even, owed_even, spacing_two, rest_two);
+            }
+            if ((crossings & 1) != 0) {
+                store_run(line_pixels, from, next_odd, shade);
+                from = next_odd;
+                q += direction;
+            }
+            index = q & mask_bits;
+        };
+        if (delta > 0) {
+            cross(std::integral_constant<uint32_t, 1U>{});
+        } else {
+            cross(std::integral_constant<uint32_t, ~0U>{});
+        }
+        run_start = static_cast<int32_t>(from);
+    }
+};
+
 } // namespace
+
+void stepped_shades(double start, double step, int size_log2, int first, int count, const Colour *shades, uint32_t mask,
+                    Colour *line) {
+    if (first >= count) {
+        return;
+    }
+    RunShader shader{shades, mask, size_log2, line, first, 0, false};
+    if (step == 0.0) {
+        shader.point(first, plain_axis_code(start, size_log2));
+    } else {
+        walk_stepping(start, step, size_log2, first, count, shader);
+    }
+    shader.close(count);
+}
 
 void stepped_codes_from(double start, double step, int size_log2, int first, int count, uint32_t *codes,
                         Instructions instructions) {
