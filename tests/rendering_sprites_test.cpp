@@ -199,13 +199,13 @@ TEST(Sprites, FarOnesAreDrawnFirstSoTheNearOneShows) {
 // A near sprite hides a far one only where its texels are opaque, on every
 // path: through its transparent texel and around it, above and below it
 // too, the far one shows. The second pass reaches rows the first one
-// covered, which must not hide the far sprite there.
-TEST(Sprites, AFarSpriteShowsWhereNoNearerOneCoversIt) {
-    Image image = render_scenes::make_solid(2, 2, {200, 30, 10, 255});
-    static_cast<Colour *>(image.data)[1] = {0, 0, 0, 0};
-    static_cast<Colour *>(image.data)[2] = {20, 160, 40, 1};
-    const TestImage texture(image);
-    const Assets assets = assets_with(texture.image);
+// covered, which must not hide the far sprite there. The 16 x 16 texture,
+// a transparent texel in seven, gives the far sprite runs of columns
+// shorter than eight, whose shades are spread past their ends, beside runs
+// the near one hides; a near edge inside a word lays only that word's
+// later pixels.
+void far_sprite_shows(const Image &image) {
+    const Assets assets = assets_with(image);
     const Player player = start_player();
     struct Placed {
         Vec2 pos;
@@ -218,6 +218,8 @@ TEST(Sprites, AFarSpriteShowsWhereNoNearerOneCoversIt) {
         {"one sprite 2 cells ahead, rows 113-336", {{{1, 6}, {1, 1}}}},
         {"a small one 2 cells ahead, rows 169-280, in front of one 5 cells ahead, rows 135-315",
          {{{1, 6}, {2, 2}}, {{-2, 6}, {0.5, 0.5}}}},
+        {"a narrow one 2 cells ahead, off centre, in front of one 8 cells ahead, 56 columns wide",
+         {{{1, 6.1}, {4, 1}}, {{-5, 6}, {1, 1}}}},
     };
     for (const Instructions instructions : available_instructions()) {
         for (const auto &pass : passes) {
@@ -237,8 +239,19 @@ TEST(Sprites, AFarSpriteShowsWhereNoNearerOneCoversIt) {
             Frame expected;
             reference::render_sprites(player, list, assets, expected.pixels.data(), expected.z_buffer.data());
             EXPECT_TRUE(render_scenes::same_pixels(expected.pixels, actual.pixels))
-                << pass.what << ", " << instructions_name(instructions);
+                << pass.what << ", " << image.width << " texels wide, " << instructions_name(instructions);
         }
+    }
+}
+
+TEST(Sprites, AFarSpriteShowsWhereNoNearerOneCoversIt) {
+    Image image = render_scenes::make_solid(2, 2, {200, 30, 10, 255});
+    static_cast<Colour *>(image.data)[1] = {0, 0, 0, 0};
+    static_cast<Colour *>(image.data)[2] = {20, 160, 40, 1};
+    const TestImage two_texels(image);
+    const TestImage sixteen_texels(render_scenes::make_texture(16, 16, 5));
+    for (const TestImage *texture : {&two_texels, &sixteen_texels}) {
+        far_sprite_shows(texture->image);
     }
 }
 

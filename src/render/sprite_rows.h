@@ -65,8 +65,8 @@ struct ColumnRuns {
 void draw_wide_rows(const SpriteBox &box, const ColumnRuns &runs, const TextureView &tex, const FogTable &fog,
                     const int64_t *row_start, Colour *pixels);
 
-// The pixels `bits` marks in word w of a row of the view take their shades
-// from the same columns of `spread`, eight at a time on AVX2
+// The pixels `bits` (not 0) marks in word w of a row of the view take their
+// shades from the same columns of `spread`, eight at a time on AVX2
 // (sprites_avx2.cpp).
 void lay_word_eights(const uint32_t *spread, int32_t w, uint64_t bits, Colour *pixel_row);
 

@@ -138,12 +138,15 @@ void texel_rows(const SpriteBox &box, const TextureView &tex, int64_t *row_start
 }
 
 void column_runs(const SpriteBox &box, const TextureView &tex, const double *z_buffer, ColumnRuns &runs) {
-    runs.count = 0;
-    runs.first = box.end_x;
-    runs.last = box.start_x - 1;
     int64_t quotients[VIEW_WIDTH];
     const bool stepped = stepped_quotients(FIXED_POINT * (box.start_x - box.left), tex.width, box.width,
                                            box.end_x - box.start_x, quotients);
+    // The open run is kept in locals and each column's part stored without
+    // reading it back, so no column waits on the last one's stores.
+    int32_t count = 0;
+    int64_t texel = NOT_DRAWN; // the open run's texel column, or none open
+    int64_t column = 0;        // and its first column
+    int64_t last = box.start_x - 1;
     for (int64_t stripe = box.start_x; stripe < box.end_x; ++stripe) {
         // Column 0 is left bare on purpose (> 0, not >= 0), as the end clamps
         // leave column 799 and row 449: the game's picture has always had
@@ -155,21 +158,28 @@ void column_runs(const SpriteBox &box, const TextureView &tex, const double *z_b
                                   : NOT_DRAWN;
         if (tex_x == NOT_DRAWN) {
             runs.run_of[stripe] = 0;
+            texel = NOT_DRAWN;
             continue;
         }
-        if (runs.count == 0 || runs.texel[runs.count] != tex_x || stripe != runs.last + 1 || stripe % 64 == 0) {
-            ++runs.count;
-            runs.texel[runs.count] = tex_x;
-            runs.column[runs.count] = static_cast<int32_t>(stripe);
-            runs.length[runs.count] = 0;
-            runs.word[runs.count] = static_cast<int32_t>(stripe / 64);
-            runs.mask[runs.count] = 0;
+        if (tex_x != texel || stripe % 64 == 0) {
+            ++count;
+            texel = tex_x;
+            column = stripe;
+            runs.texel[count] = tex_x;
+            runs.column[count] = static_cast<int32_t>(stripe);
+            runs.word[count] = static_cast<int32_t>(stripe / 64);
         }
-        ++runs.length[runs.count];
-        runs.mask[runs.count] |= uint64_t{1} << (stripe % 64);
-        runs.run_of[stripe] = runs.count;
-        runs.first = std::min(runs.first, stripe);
-        runs.last = stripe;
+        runs.length[count] = static_cast<int32_t>(stripe + 1 - column);
+        runs.run_of[stripe] = count;
+        last = stripe;
+    }
+    runs.count = count;
+    runs.first = count == 0 ? box.end_x : runs.column[1];
+    runs.last = last;
+    for (int32_t run = 1; run <= count; ++run) {
+        const int32_t length = runs.length[run];
+        const uint64_t ones = length == 64 ? ~uint64_t{0} : (uint64_t{1} << length) - 1;
+        runs.mask[run] = ones << (runs.column[run] % 64);
     }
     int32_t r = 1;
     for (int32_t w = 0; w <= ROW_WORDS; ++w) {
@@ -218,14 +228,28 @@ void clear_rows(DrawnBits &drawn, int64_t from, int64_t to) {
 
 // What a sprite's lines share while it is drawn: its fog table, filled
 // when a line first shows a pixel, each run's shade on the line, and the
-// shades laid over the columns of its words with many open pixels.
+// shades laid over the columns of its words with many open pixels. Those
+// are stored eight columns at a time from a run's first, left to right:
+// what passes a short run's end is overwritten by the runs after it or lies
+// under no open run, which no pixel takes, and past the view there is room
+// for it.
 struct SpriteShading {
     float weight;
     bool fog_filled;
     FogTable fog;
     uint32_t shade[VIEW_WIDTH + 1];
-    uint32_t spread[VIEW_WIDTH];
+    uint32_t spread[VIEW_WIDTH + 8];
 };
+
+void spread_run(uint32_t *spread, int32_t column, int32_t length, uint32_t shade) {
+    const U32x4 four{shade, shade, shade, shade};
+    uint32_t *at = spread + column;
+    std::memcpy(at, &four, sizeof four);
+    std::memcpy(at + 4, &four, sizeof four);
+    for (int32_t k = 8; k < length; k += 4) {
+        std::memcpy(at + k, &four, sizeof four);
+    }
+}
 
 // std::popcount without the instruction, which the baseline lacks, is a
 // library call.
@@ -236,31 +260,45 @@ int bit_count(uint64_t bits) {
     return static_cast<int>((bits * 0x0101010101010101U) >> 56);
 }
 
-// A word with at least this many open pixels is laid over its row four
+// A word with at least this many open pixels is laid over its row eight
 // pixels at a time; fewer are written one by one.
 constexpr int DENSE_WORD = 24;
 
-// FOUR_LANES[b] has lane i set where bit i of b is.
-constexpr U32x4 lanes_of(unsigned bits) {
-    return U32x4{bits & 1 ? ~0U : 0U, bits & 2 ? ~0U : 0U, bits & 4 ? ~0U : 0U, bits & 8 ? ~0U : 0U};
-}
-constexpr U32x4 FOUR_LANES[16] = {lanes_of(0),  lanes_of(1),  lanes_of(2),  lanes_of(3), lanes_of(4),  lanes_of(5),
-                                  lanes_of(6),  lanes_of(7),  lanes_of(8),  lanes_of(9), lanes_of(10), lanes_of(11),
-                                  lanes_of(12), lanes_of(13), lanes_of(14), lanes_of(15)};
+// Eight lanes a step, which the baseline makes two halves of SSE2 (NEON,
+// WebAssembly SIMD): the same operations as four a step, half the steps.
+using U32x8 = uint32_t __attribute__((vector_size(32)));
 
-// The pixels `bits` marks in word w of a row take their shades from
-// `spread`, four at a time, each lane choosing between the shade and the
-// pixel there.
+// EIGHT_LANES[b] has lane i set where bit i of b is.
+constexpr uint32_t lane_of(unsigned bits, unsigned i) { return (bits >> i) & 1 ? ~0U : 0U; }
+struct EightLanes {
+    U32x8 lanes[256];
+};
+constexpr EightLanes make_eight_lanes() {
+    EightLanes table{};
+    for (unsigned b = 0; b < 256; ++b) {
+        table.lanes[b] = U32x8{lane_of(b, 0), lane_of(b, 1), lane_of(b, 2), lane_of(b, 3),
+                               lane_of(b, 4), lane_of(b, 5), lane_of(b, 6), lane_of(b, 7)};
+    }
+    return table;
+}
+constexpr EightLanes EIGHT_LANES = make_eight_lanes();
+
+// The pixels `bits` (not 0) marks in word w of a row take their shades from
+// `spread`, eight at a time over the eights that hold one, each lane
+// choosing between the shade and the pixel there.
 void lay_word(const uint32_t *spread, int32_t w, uint64_t bits, Colour *pixel_row) {
-    const int32_t from = w * 64;
-    const int32_t to = std::min(from + 64, VIEW_WIDTH);
-    for (int32_t x = from; x < to; x += 4, bits >>= 4) {
-        const U32x4 cover = FOUR_LANES[bits & 15];
-        U32x4 old;
-        U32x4 shade;
+    // From the eight holding the first pixel to those past the last.
+    const int32_t skipped = std::countr_zero(bits) & ~7;
+    const int32_t from = w * 64 + skipped;
+    const int32_t to = std::min(w * 64 + 64 - (std::countl_zero(bits) & ~7), VIEW_WIDTH);
+    bits >>= skipped;
+    for (int32_t x = from; x < to; x += 8, bits >>= 8) {
+        const U32x8 cover = EIGHT_LANES.lanes[bits & 255];
+        U32x8 old;
+        U32x8 shade;
         std::memcpy(&old, pixel_row + x, sizeof old);
         std::memcpy(&shade, spread + x, sizeof shade);
-        const U32x4 laid = (shade & cover) | (old & ~cover);
+        const U32x8 laid = old ^ ((shade ^ old) & cover);
         std::memcpy(pixel_row + x, &laid, sizeof laid);
     }
 }
@@ -326,7 +364,7 @@ void draw_line(const ColumnRuns &runs, const TextureView &tex, int64_t row_start
                 const Colour shade = fogged(shading.fog, tex.texels[row_start + runs.texel[r]]);
                 std::memcpy(&shading.shade[r], &shade, sizeof shade);
                 if (dense[w]) {
-                    std::fill_n(shading.spread + runs.column[r], runs.length[r], shading.shade[r]);
+                    spread_run(shading.spread, runs.column[r], runs.length[r], shading.shade[r]);
                 }
             }
         }

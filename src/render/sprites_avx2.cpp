@@ -12,8 +12,12 @@ namespace gc {
 __attribute__((target("avx2"))) void lay_word_eights(const uint32_t *spread, int32_t w, uint64_t bits,
                                                      Colour *pixel_row) {
     const __m256i lane_bits = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
-    const int32_t from = w * 64;
-    const int32_t to = from + 64 < VIEW_WIDTH ? from + 64 : VIEW_WIDTH;
+    // From the eight holding the first pixel to those past the last.
+    const int32_t skipped = __builtin_ctzll(bits) & ~7;
+    const int32_t from = w * 64 + skipped;
+    const int32_t end = w * 64 + 64 - (__builtin_clzll(bits) & ~7);
+    const int32_t to = end < VIEW_WIDTH ? end : VIEW_WIDTH;
+    bits >>= skipped;
     for (int32_t x = from; x < to; x += 8, bits >>= 8) {
         const __m256i eight = _mm256_and_si256(_mm256_set1_epi32(static_cast<int32_t>(bits & 255)), lane_bits);
         const __m256i cover = _mm256_cmpeq_epi32(eight, lane_bits);
