@@ -5,6 +5,11 @@
 # keeps rendering, standard output carries exactly the normal lines, Escape
 # ends the program with status 0, and standard error warns about the file
 # exactly when it could not be used.
+#
+#   bash tests/e2e/bad_images_test.sh GAME [K N]
+#
+# With K and N, only the cases K, K + N, K + 2N, ... (from 0) run: ctest runs
+# the N pieces side by side, as the runs of the game are independent.
 E2E_MAX_SECONDS=${E2E_MAX_SECONDS:-280}
 source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/system_lines.sh"
@@ -44,8 +49,12 @@ cases=(
     "rgb yes" "grey yes" "grey-alpha yes" "16-bit yes" "palette yes"
     "1x1 yes" "3x5 yes" "4096x4096 yes"
 )
-for entry in "${cases[@]}"; do
-    read -r case usable <<<"$entry"
+piece=${2:-0}
+pieces=${3:-1}
+[[ $piece =~ ^[0-9]+$ && $pieces =~ ^[1-9][0-9]*$ ]] && ((piece < pieces)) ||
+    e2e_fail "usage: $0 GAME [K N], K from 0 to N - 1"
+for ((index = piece; index < ${#cases[@]}; index += pieces)); do
+    read -r case usable <<<"${cases[$index]}"
     make_image "$case"
     e2e_start_game -C "$workdir"
     e2e_wait_for_line "$E2E_CHECK_LINE"

@@ -25,6 +25,7 @@
 #
 # Environment: E2E_WAIT_SECONDS (default 20) bounds each wait,
 # E2E_MAX_SECONDS (default 200) the whole scenario; keep ctest's TIMEOUT above.
+# LP_NUM_THREADS (default 0) is the game's llvmpipe drawing threads.
 
 E2E_REPO_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 E2E_WAIT_SECONDS=${E2E_WAIT_SECONDS:-20}
@@ -190,6 +191,11 @@ e2e_start_game() {
         *:detect_leaks=*) ;;
         *) export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" ;;
         esac
+        # Mesa's software renderer (llvmpipe) draws the window on a thread a
+        # core; for one 1600 x 900 window their hand-offs cost twice the CPU
+        # of drawing it on the game's own thread, with the same pixels, and a
+        # test run starts dozens of games side by side.
+        export LP_NUM_THREADS="${LP_NUM_THREADS:-0}"
         # Its own process group, which e2e_kill can end as a whole.
         cd "$dir" && exec setsid "$@" "$E2E_GAME"
     ) </dev/null >"$E2E_STDOUT" 2>"$E2E_STDERR" &
