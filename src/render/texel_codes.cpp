@@ -421,14 +421,35 @@ struct RunShader {
         step_by(next_even, owed_even, spacing, spacing_rest);
         int64_t from = run_start;
         Colour shade = shade_of[index];
+        // Every run between two crossings is `spacing` points long or one
+        // more. Where that is at most one or two blocks of four, each run
+        // takes that many stores and no comparison: the open run, which may
+        // be longer, is stored in full first, so the loop's shorter store of
+        // it changes nothing.
+        const int64_t longest = spacing + (spacing_rest != 0 ? 1 : 0);
+        const auto store = [line_pixels](auto blocks, int64_t x, int64_t next, Colour run_shade) {
+            if constexpr (blocks == 0) {
+                store_run(line_pixels, x, next, run_shade);
+            } else {
+                uint32_t bits;
+                std::memcpy(&bits, &run_shade, sizeof bits);
+                const U32x4 four = {bits, bits, bits, bits};
+                for (int b = 0; b < blocks; ++b) {
+                    std::memcpy(line_pixels + x + 4 * b, &four, sizeof four);
+                }
+            }
+        };
         // q stepped in the direction of delta, a loop for each, spares the
         // loop a register.
-        const auto cross = [&](auto direction) {
+        const auto cross = [&](auto direction, auto blocks) {
+            if constexpr (blocks != 0) {
+                store_run(line_pixels, from, next_odd, shade);
+            }
             uint32_t q = static_cast<uint32_t>(q_first);
             const uint32_t q_pairs_end = q + static_cast<uint32_t>(crossings & ~int64_t{1}) * direction;
             while (q != q_pairs_end) {
-                store_run(line_pixels, from, next_odd, shade);
-                store_run(line_pixels, next_odd, next_even, shade_of[(q + direction) & mask_bits]);
+                store(blocks, from, next_odd, shade);
+                store(blocks, next_odd, next_even, shade_of[(q + direction) & mask_bits]);
                 from = next_even;
                 q += 2 * direction;
                 shade = shade_of[q & mask_bits];
@@ -436,16 +457,25 @@ struct RunShader {
                 step_by(next_even, owed_even, spacing_two, rest_two);
             }
             if ((crossings & 1) != 0) {
-                store_run(line_pixels, from, next_odd, shade);
+                store(blocks, from, next_odd, shade);
                 from = next_odd;
                 q += direction;
             }
             index = q & mask_bits;
         };
+        const auto cross_by = [&](auto direction) {
+            if (longest <= 4) {
+                cross(direction, std::integral_constant<int, 1>{});
+            } else if (longest <= 8) {
+                cross(direction, std::integral_constant<int, 2>{});
+            } else {
+                cross(direction, std::integral_constant<int, 0>{});
+            }
+        };
         if (delta > 0) {
-            cross(std::integral_constant<uint32_t, 1U>{});
+            cross_by(std::integral_constant<uint32_t, 1U>{});
         } else {
-            cross(std::integral_constant<uint32_t, ~0U>{});
+            cross_by(std::integral_constant<uint32_t, ~0U>{});
         }
         run_start = static_cast<int32_t>(from);
     }
