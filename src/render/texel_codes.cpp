@@ -481,6 +481,59 @@ struct RunShader {
     }
 };
 
+// Each point's shade stored into its own pixel, for a far row: at half a
+// texel a pixel or more, runs of one shade are too short to find.
+struct PointShader {
+    const Colour *shades;
+    uint32_t mask;
+    int size_log2;
+    Colour *line;
+
+    void point(int k, uint32_t code) { std::memcpy(line + k, shades + (code & mask), sizeof(Colour)); }
+    // The codes of write_integer_axis_codes, each looked up as it is found
+    // instead of stored and read back.
+    void run(int k, int64_t units, int64_t delta, int64_t n, int unit_exponent) {
+        const int shift = -(unit_exponent + size_log2);
+        const Colour *const shade_of = shades;
+        const uint32_t mask_bits = mask;
+        Colour *const out = line + k;
+        uint64_t value = static_cast<uint64_t>(units);
+        const uint64_t step = static_cast<uint64_t>(delta);
+        if (shift <= 0) {
+            for (int64_t j = 0; j < n; ++j, value += step) {
+                std::memcpy(out + j, shade_of + (static_cast<uint32_t>(value << -shift) & mask_bits), sizeof(Colour));
+            }
+            return;
+        }
+        if (shift >= 63) {
+            std::fill(out, out + n, shade_of[0]); // 0 < x < 2^-size_log2
+            return;
+        }
+        // Four points side by side, each its own chain of additions.
+        const auto shade_at = [shift, shade_of, mask_bits](uint64_t at) {
+            return shade_of + (static_cast<uint32_t>(at >> shift) & mask_bits);
+        };
+        uint64_t v1 = value + step;
+        uint64_t v2 = value + 2 * step;
+        uint64_t v3 = value + 3 * step;
+        const uint64_t stride = 4 * step;
+        int64_t j = 0;
+        for (; j + 4 <= n; j += 4) {
+            std::memcpy(out + j, shade_at(value), sizeof(Colour));
+            std::memcpy(out + j + 1, shade_at(v1), sizeof(Colour));
+            std::memcpy(out + j + 2, shade_at(v2), sizeof(Colour));
+            std::memcpy(out + j + 3, shade_at(v3), sizeof(Colour));
+            value += stride;
+            v1 += stride;
+            v2 += stride;
+            v3 += stride;
+        }
+        for (; j < n; ++j, value += step) {
+            std::memcpy(out + j, shade_at(value), sizeof(Colour));
+        }
+    }
+};
+
 } // namespace
 
 void stepped_shades(double start, double step, int size_log2, int first, int count, const Colour *shades, uint32_t mask,
@@ -495,6 +548,19 @@ void stepped_shades(double start, double step, int size_log2, int first, int cou
         walk_stepping(start, step, size_log2, first, count, shader);
     }
     shader.close(count);
+}
+
+void stepped_point_shades(double start, double step, int size_log2, int first, int count, const Colour *shades,
+                          uint32_t mask, Colour *line) {
+    if (first >= count) {
+        return;
+    }
+    PointShader shader{shades, mask, size_log2, line};
+    if (step == 0.0) {
+        std::fill(line + first, line + count, shades[plain_axis_code(start, size_log2) & mask]);
+    } else {
+        walk_stepping(start, step, size_log2, first, count, shader);
+    }
 }
 
 void stepped_codes_from(double start, double step, int size_log2, int first, int count, uint32_t *codes,
