@@ -232,9 +232,17 @@ void fill_line_shades(const FastFloor &fast, const RowShades *shades, float t, V
         fog_texels(texels + first, count, t, line.shades);
     } else {
         // Whole words: copied as a record, a texel takes four byte moves.
+        // Four a step, the loop's own count and pointer shared by four.
         Colour column[MAX_LINE_TEXELS];
         const Colour *texel = texels + first;
-        for (int32_t v = 0; v < count; ++v, texel += stride) {
+        int32_t v = 0;
+        for (; v + 4 <= count; v += 4, texel += 4 * stride) {
+            std::memcpy(column + v, texel, sizeof(Colour));
+            std::memcpy(column + v + 1, texel + stride, sizeof(Colour));
+            std::memcpy(column + v + 2, texel + 2 * stride, sizeof(Colour));
+            std::memcpy(column + v + 3, texel + 3 * stride, sizeof(Colour));
+        }
+        for (; v < count; ++v, texel += stride) {
             std::memcpy(column + v, texel, sizeof(Colour));
         }
         fog_texels(column, count, t, line.shades);
