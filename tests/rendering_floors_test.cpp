@@ -80,7 +80,8 @@ void expect_plain_axis_codes(const AxisCase &c) {
 // The same points shaded run by run from a table of a shade for each code
 // (the low bits the mask keeps, with the parity and without): each point
 // from `first` has its code's shade, the points before `first` are left
-// alone, and nothing is written past the 16 spare pixels after `count`.
+// alone, and nothing is written past the 16 spare pixels after `count`
+// (point by point, nothing past `count`).
 void expect_stepped_shades(const AxisCase &c) {
     const std::vector<uint32_t> expected = plain_axis_codes(c.start, c.step, c.size_log2);
     constexpr int TABLE = 512;
@@ -106,6 +107,15 @@ void expect_stepped_shades(const AxisCase &c) {
             }
             for (int k = std::max(first, count + SPARE); k < static_cast<int>(line.size()); ++k) {
                 ASSERT_EQ(line[k], UNTOUCHED) << c.why << ": written past the spare pixels at " << k;
+            }
+            // Point by point: the same shades, and not a pixel past `count`.
+            std::vector<Colour> points(VIEW_WIDTH + 1, UNTOUCHED);
+            stepped_point_shades(c.start, c.step, c.size_log2, first, count, shades.data(), mask, points.data());
+            for (int k = 0; k < static_cast<int>(points.size()); ++k) {
+                const Colour want = k >= first && k < count ? shades[expected[k] & mask] : UNTOUCHED;
+                ASSERT_EQ(points[k], want)
+                    << c.why << ": start " << c.start << " step " << c.step << " size 2^" << c.size_log2 << ", mask "
+                    << mask << ", point " << k << " of " << first << " up to " << count << ", point by point";
             }
         }
     }

@@ -186,10 +186,10 @@ void texel_indices(const FastFloor &fast, const RowCodes &codes_x, const RowCode
 // every texel fogs white, the line's shades too.
 constexpr int32_t MAX_LINE_TEXELS = 256;
 
-// The shades by code, given twice over: a code carries its cell's parity
-// above the texel coordinate, which with one texture picks the same texel.
+// The shades by the low bits of a code, its texel coordinate: the cell's
+// parity above them picks the same texel with one texture.
 struct LineShades {
-    Colour shades[2 * MAX_LINE_TEXELS];
+    Colour shades[MAX_LINE_TEXELS];
     bool x_steps; // else y does, x keeping its code
 };
 
@@ -232,14 +232,21 @@ void fill_line_shades(const FastFloor &fast, const RowShades *shades, float t, V
         fog_texels(texels + first, count, t, line.shades);
     } else {
         // Whole words: copied as a record, a texel takes four byte moves.
+        // Four a step, the loop's own count and pointer shared by four.
         Colour column[MAX_LINE_TEXELS];
         const Colour *texel = texels + first;
-        for (int32_t v = 0; v < count; ++v, texel += stride) {
+        int32_t v = 0;
+        for (; v + 4 <= count; v += 4, texel += 4 * stride) {
+            std::memcpy(column + v, texel, sizeof(Colour));
+            std::memcpy(column + v + 1, texel + stride, sizeof(Colour));
+            std::memcpy(column + v + 2, texel + 2 * stride, sizeof(Colour));
+            std::memcpy(column + v + 3, texel + 3 * stride, sizeof(Colour));
+        }
+        for (; v < count; ++v, texel += stride) {
             std::memcpy(column + v, texel, sizeof(Colour));
         }
         fog_texels(column, count, t, line.shades);
     }
-    std::memcpy(line.shades + count, line.shades, sizeof(Colour) * count);
 }
 
 // A near row from the points where either axis's code changes: each run of
@@ -276,9 +283,10 @@ void shade_changes(const ShadeOf &shade_of, const CodeChanges &changes_x, const 
     }
 }
 
-// The floor row's shades into `line` (or, on AVX-512, straight into the
-// row): answers where the ceiling's copy is, or null when the ceiling needs
-// the row's codes to sample its own texture.
+// The floor row's shades into `line` (or, on AVX-512 and for a far row
+// shaded from its line, straight into the row): answers where the
+// ceiling's copy is, or null when the ceiling needs the row's codes to
+// sample its own texture.
 const Colour *shade_fast_floor(const FloorRow &row, const OpenRuns &runs, const FastFloor &fast, const FogTable &fog,
                                const RowShades *shades, Vec2 floor_pos, Vec2 floor_step, Instructions shading,
                                Colour *line) {
@@ -293,20 +301,16 @@ const Colour *shade_fast_floor(const FloorRow &row, const OpenRuns &runs, const 
         if (texels_per_pixel(fast, floor_step) < RUN_THRESHOLD) {
             stepped_shades(start, step, line_log2, from, end, shades_of_line.shades, (uint32_t{1} << line_log2) - 1,
                            line);
-        } else {
-            // The codes run from `from` up to `end`, a whole number of fours.
-            uint32_t codes[VIEW_WIDTH];
-            stepped_codes_from(start, step, line_log2, from, end, codes, shading);
-            const Colour *by_code = shades_of_line.shades;
-            for (int32_t x = from; x < end; x += 4) {
-                line[x] = by_code[codes[x]];
-                line[x + 1] = by_code[codes[x + 1]];
-                line[x + 2] = by_code[codes[x + 2]];
-                line[x + 3] = by_code[codes[x + 3]];
-            }
+            copy_runs(row.floor, line, runs);
+            return line;
         }
-        copy_runs(row.floor, line, runs);
-        return line;
+        // Point by point straight into the row's runs, which the ceiling
+        // then copies: no line between.
+        for (int i = 0; i < runs.count; ++i) {
+            stepped_point_shades(start, step, line_log2, runs.start[i], runs.end[i], shades_of_line.shades,
+                                 (uint32_t{1} << line_log2) - 1, row.floor);
+        }
+        return row.floor;
     }
     if (shading == Instructions::BASELINE || shading == Instructions::AVX2) {
         if (texels_per_pixel(fast, floor_step) < run_threshold(shading)) {

@@ -154,4 +154,10 @@ inline void store_run(Colour *line, ptrdiff_t x, ptrdiff_t next, Colour shade) {
 void stepped_shades(double start, double step, int size_log2, int first, int count, const Colour *shades, uint32_t mask,
                     Colour *line);
 
+// The same shades a point at a time, each point's code looked up as the
+// stepping finds it, for a far floor row: only line[first] up to
+// line[count] are written.
+void stepped_point_shades(double start, double step, int size_log2, int first, int count, const Colour *shades,
+                          uint32_t mask, Colour *line);
+
 } // namespace gc

@@ -421,14 +421,35 @@ struct RunShader {
         step_by(next_even, owed_even, spacing, spacing_rest);
         int64_t from = run_start;
         Colour shade = shade_of[index];
+        // Every run between two crossings is `spacing` points long or one
+        // more. Where that is at most one or two blocks of four, each run
+        // takes that many stores and no comparison: the open run, which may
+        // be longer, is stored in full first, so the loop's shorter store of
+        // it changes nothing.
+        const int64_t longest = spacing + (spacing_rest != 0 ? 1 : 0);
+        const auto store = [line_pixels](auto blocks, int64_t x, int64_t next, Colour run_shade) {
+            if constexpr (blocks == 0) {
+                store_run(line_pixels, x, next, run_shade);
+            } else {
+                uint32_t bits;
+                std::memcpy(&bits, &run_shade, sizeof bits);
+                const U32x4 four = {bits, bits, bits, bits};
+                for (int b = 0; b < blocks; ++b) {
+                    std::memcpy(line_pixels + x + 4 * b, &four, sizeof four);
+                }
+            }
+        };
         // q stepped in the direction of delta, a loop for each, spares the
         // loop a register.
-        const auto cross = [&](auto direction) {
+        const auto cross = [&](auto direction, auto blocks) {
+            if constexpr (blocks != 0) {
+                store_run(line_pixels, from, next_odd, shade);
+            }
             uint32_t q = static_cast<uint32_t>(q_first);
             const uint32_t q_pairs_end = q + static_cast<uint32_t>(crossings & ~int64_t{1}) * direction;
             while (q != q_pairs_end) {
-                store_run(line_pixels, from, next_odd, shade);
-                store_run(line_pixels, next_odd, next_even, shade_of[(q + direction) & mask_bits]);
+                store(blocks, from, next_odd, shade);
+                store(blocks, next_odd, next_even, shade_of[(q + direction) & mask_bits]);
                 from = next_even;
                 q += 2 * direction;
                 shade = shade_of[q & mask_bits];
@@ -436,18 +457,80 @@ struct RunShader {
                 step_by(next_even, owed_even, spacing_two, rest_two);
             }
             if ((crossings & 1) != 0) {
-                store_run(line_pixels, from, next_odd, shade);
+                store(blocks, from, next_odd, shade);
                 from = next_odd;
                 q += direction;
             }
             index = q & mask_bits;
         };
+        const auto cross_by = [&](auto direction) {
+            if (longest <= 4) {
+                cross(direction, std::integral_constant<int, 1>{});
+            } else if (longest <= 8) {
+                cross(direction, std::integral_constant<int, 2>{});
+            } else {
+                cross(direction, std::integral_constant<int, 0>{});
+            }
+        };
         if (delta > 0) {
-            cross(std::integral_constant<uint32_t, 1U>{});
+            cross_by(std::integral_constant<uint32_t, 1U>{});
         } else {
-            cross(std::integral_constant<uint32_t, ~0U>{});
+            cross_by(std::integral_constant<uint32_t, ~0U>{});
         }
         run_start = static_cast<int32_t>(from);
+    }
+};
+
+// Each point's shade stored into its own pixel, for a far row: at half a
+// texel a pixel or more, runs of one shade are too short to find.
+struct PointShader {
+    const Colour *shades;
+    uint32_t mask;
+    int size_log2;
+    Colour *line;
+
+    void point(int k, uint32_t code) { std::memcpy(line + k, shades + (code & mask), sizeof(Colour)); }
+    // The codes of write_integer_axis_codes, each looked up as it is found
+    // instead of stored and read back.
+    void run(int k, int64_t units, int64_t delta, int64_t n, int unit_exponent) {
+        const int shift = -(unit_exponent + size_log2);
+        const Colour *const shade_of = shades;
+        const uint32_t mask_bits = mask;
+        Colour *const out = line + k;
+        uint64_t value = static_cast<uint64_t>(units);
+        const uint64_t step = static_cast<uint64_t>(delta);
+        if (shift <= 0) {
+            for (int64_t j = 0; j < n; ++j, value += step) {
+                std::memcpy(out + j, shade_of + (static_cast<uint32_t>(value << -shift) & mask_bits), sizeof(Colour));
+            }
+            return;
+        }
+        if (shift >= 63) {
+            std::fill(out, out + n, shade_of[0]); // 0 < x < 2^-size_log2
+            return;
+        }
+        // Four points side by side, each its own chain of additions.
+        const auto shade_at = [shift, shade_of, mask_bits](uint64_t at) {
+            return shade_of + (static_cast<uint32_t>(at >> shift) & mask_bits);
+        };
+        uint64_t v1 = value + step;
+        uint64_t v2 = value + 2 * step;
+        uint64_t v3 = value + 3 * step;
+        const uint64_t stride = 4 * step;
+        int64_t j = 0;
+        for (; j + 4 <= n; j += 4) {
+            std::memcpy(out + j, shade_at(value), sizeof(Colour));
+            std::memcpy(out + j + 1, shade_at(v1), sizeof(Colour));
+            std::memcpy(out + j + 2, shade_at(v2), sizeof(Colour));
+            std::memcpy(out + j + 3, shade_at(v3), sizeof(Colour));
+            value += stride;
+            v1 += stride;
+            v2 += stride;
+            v3 += stride;
+        }
+        for (; j < n; ++j, value += step) {
+            std::memcpy(out + j, shade_at(value), sizeof(Colour));
+        }
     }
 };
 
@@ -465,6 +548,19 @@ void stepped_shades(double start, double step, int size_log2, int first, int cou
         walk_stepping(start, step, size_log2, first, count, shader);
     }
     shader.close(count);
+}
+
+void stepped_point_shades(double start, double step, int size_log2, int first, int count, const Colour *shades,
+                          uint32_t mask, Colour *line) {
+    if (first >= count) {
+        return;
+    }
+    PointShader shader{shades, mask, size_log2, line};
+    if (step == 0.0) {
+        std::fill(line + first, line + count, shades[plain_axis_code(start, size_log2) & mask]);
+    } else {
+        walk_stepping(start, step, size_log2, first, count, shader);
+    }
 }
 
 void stepped_codes_from(double start, double step, int size_log2, int first, int count, uint32_t *codes,
