@@ -196,9 +196,11 @@ struct LineShades {
 // Whether a row of `floor_step` over the pixels from `from` up to `end` is
 // shaded from its line: a line costs about a run's or a pixel's shading for
 // each of its texels, so it is fogged only when the row shows at least half
-// as many runs or pixels.
+// as many runs or pixels. AVX2 takes it too: its gathers and lane fog of
+// every pixel cost more than one lookup a pixel from the line. AVX-512's
+// table permutes shade a row its own way.
 bool shaded_from_line(const FastFloor &fast, Vec2 floor_step, int32_t from, int32_t end, Instructions shading) {
-    if (shading != Instructions::BASELINE || !fast.ceiling_is_floor || (floor_step.x != 0.0 && floor_step.y != 0.0)) {
+    if (shading == Instructions::AVX512 || !fast.ceiling_is_floor || (floor_step.x != 0.0 && floor_step.y != 0.0)) {
         return false;
     }
     const int line_log2 = floor_step.x != 0.0 ? fast.width_log2 : fast.height_log2;
