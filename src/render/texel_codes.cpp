@@ -140,6 +140,33 @@ void stepped_codes(double start, double step, int size_log2, int count, uint32_t
 
 namespace {
 
+// A code's crossings come 2^shift / magnitude points apart, the remainder
+// carried in a count of points owed: each is found from the one before by
+// additions. The addition through what is owed is a chain of dependent
+// steps, so the odd and the even crossings follow two chains side by side,
+// each stepping two crossings' distance at a time.
+struct CrossingSteps {
+    int64_t one, one_rest; // one crossing's distance: whole points and the remainder
+    int64_t two, two_rest; // two crossings'
+};
+
+CrossingSteps crossing_steps(int shift, int64_t magnitude) {
+    CrossingSteps steps{(int64_t{1} << shift) / magnitude, (int64_t{1} << shift) % magnitude, 0, 0};
+    const int64_t twice_rest = 2 * steps.one_rest;
+    const int64_t carry = twice_rest >= magnitude ? 1 : 0;
+    steps.two = 2 * steps.one + carry;
+    steps.two_rest = twice_rest - carry * magnitude;
+    return steps;
+}
+
+// Moves a crossing at `at_point`, `left` owed, on by `whole` points and `rest`.
+inline void step_crossing(int64_t magnitude, int64_t &at_point, int64_t &left, int64_t whole, int64_t rest) {
+    left -= rest;
+    const int64_t borrow = left >> 63; // all ones when left < 0
+    at_point += whole - borrow;
+    left += borrow & magnitude;
+}
+
 // The walk both answers share: the points k < count of the stepping as
 // single points, which take the plain formula (sink.point(k, code)), and
 // integer runs of points first <= k within one binade, those before `first`
@@ -266,28 +293,17 @@ struct ChangeWriter {
         const int64_t distance = delta > 0 ? ((q_first + 1) << shift) - units : units - (q_first << shift) + 1;
         int64_t points = (distance + magnitude - 1) / magnitude;
         int64_t owed = points * magnitude - distance; // 0 <= owed < |delta|
-        const int64_t spacing = (int64_t{1} << shift) / magnitude;
-        const int64_t spacing_rest = (int64_t{1} << shift) % magnitude;
+        const CrossingSteps steps = crossing_steps(shift, magnitude);
         // Each crossing moves q by one, so its code differs from the one
         // before: the crossings are appended without point()'s comparison.
         // The addition through `owed` is a chain of dependent steps, so the
         // odd and the even crossings follow two chains side by side, each
         // stepping two crossings' distance, 2^(shift + 1), at a time.
-        const auto step_by = [magnitude](int64_t &at_point, int64_t &left, int64_t whole, int64_t rest) {
-            left -= rest;
-            const int64_t borrow = left >> 63; // all ones when left < 0
-            at_point += whole - borrow;
-            left += borrow & magnitude;
-        };
-        const int64_t twice_rest = 2 * spacing_rest;
-        const int64_t carry = twice_rest >= magnitude ? 1 : 0;
-        const int64_t spacing_two = 2 * spacing + carry;
-        const int64_t rest_two = twice_rest - carry * magnitude;
         int64_t points_odd = points;
         int64_t owed_odd = owed;
         int64_t points_even = points;
         int64_t owed_even = owed;
-        step_by(points_even, owed_even, spacing, spacing_rest);
+        step_crossing(magnitude, points_even, owed_even, steps.one, steps.one_rest);
         // The code after q, written (written()), is the coordinate of q
         // shifted to its place and the parity of q shifted to the top: both
         // shifted values follow q by additions of its direction shifted
@@ -324,8 +340,8 @@ struct ChangeWriter {
                 code[i + 1] = code_of(placed + placed_step, topped + topped_step);
                 placed += 2 * placed_step;
                 topped += 2 * topped_step;
-                step_by(points_odd, owed_odd, spacing_two, rest_two);
-                step_by(points_even, owed_even, spacing_two, rest_two);
+                step_crossing(magnitude, points_odd, owed_odd, steps.two, steps.two_rest);
+                step_crossing(magnitude, points_even, owed_even, steps.two, steps.two_rest);
             }
             if (i < crossings) {
                 at[i] = k + static_cast<int32_t>(points_odd);
@@ -392,8 +408,7 @@ struct RunShader {
             return;
         }
         const int64_t distance = delta > 0 ? ((q_first + 1) << shift) - units : units - (q_first << shift) + 1;
-        const int64_t spacing = (int64_t{1} << shift) / magnitude;
-        const int64_t spacing_rest = (int64_t{1} << shift) % magnitude;
+        const CrossingSteps steps = crossing_steps(shift, magnitude);
         const int64_t points = (distance + magnitude - 1) / magnitude;
         const int64_t owed = points * magnitude - distance; // 0 <= owed < |delta|
         // Held here: the stores below might alias the shader's own fields.
@@ -404,29 +419,19 @@ struct RunShader {
         // odd and the even ones follow two chains of additions side by side,
         // each two crossings' distance at a time: one chain's steps, which
         // the next run's stores wait for, take longer than the stores.
-        const auto step_by = [magnitude](int64_t &at_point, int64_t &left, int64_t whole, int64_t rest) {
-            left -= rest;
-            const int64_t borrow = left >> 63; // all ones when left < 0
-            at_point += whole - borrow;
-            left += borrow & magnitude;
-        };
-        const int64_t twice_rest = 2 * spacing_rest;
-        const int64_t carry = twice_rest >= magnitude ? 1 : 0;
-        const int64_t spacing_two = 2 * spacing + carry;
-        const int64_t rest_two = twice_rest - carry * magnitude;
         int64_t next_odd = k + points;
         int64_t owed_odd = owed;
         int64_t next_even = next_odd;
         int64_t owed_even = owed;
-        step_by(next_even, owed_even, spacing, spacing_rest);
+        step_crossing(magnitude, next_even, owed_even, steps.one, steps.one_rest);
         int64_t from = run_start;
         Colour shade = shade_of[index];
-        // Every run between two crossings is `spacing` points long or one
+        // Every run between two crossings is `steps.one` points long or one
         // more. Where that is at most one or two blocks of four, each run
         // takes that many stores and no comparison: the open run, which may
         // be longer, is stored in full first, so the loop's shorter store of
         // it changes nothing.
-        const int64_t longest = spacing + (spacing_rest != 0 ? 1 : 0);
+        const int64_t longest = steps.one + (steps.one_rest != 0 ? 1 : 0);
         const auto store = [line_pixels](auto blocks, int64_t x, int64_t next, Colour run_shade) {
             if constexpr (blocks == 0) {
                 store_run(line_pixels, x, next, run_shade);
@@ -453,8 +458,8 @@ struct RunShader {
                 from = next_even;
                 q += 2 * direction;
                 shade = shade_of[q & mask_bits];
-                step_by(next_odd, owed_odd, spacing_two, rest_two);
-                step_by(next_even, owed_even, spacing_two, rest_two);
+                step_crossing(magnitude, next_odd, owed_odd, steps.two, steps.two_rest);
+                step_crossing(magnitude, next_even, owed_even, steps.two, steps.two_rest);
             }
             if ((crossings & 1) != 0) {
                 store(blocks, from, next_odd, shade);
