@@ -159,6 +159,28 @@ CrossingSteps crossing_steps(int shift, int64_t magnitude) {
     return steps;
 }
 
+// A run of the stepping whose code changes at every point or two, or whose
+// x lies below one texel (0 < x < 2^-size_log2): each point in turn through
+// the writer's point(), its code masked. Answers false, doing nothing, when
+// the crossings are far enough apart to follow by additions.
+template <class Writer>
+bool points_one_by_one(Writer &writer, int k, int64_t units, int64_t delta, int64_t n, int shift, uint32_t mask) {
+    if (shift >= 63) {
+        writer.point(k, 0);
+        return true;
+    }
+    const int64_t magnitude = delta < 0 ? -delta : delta;
+    if (shift > 0 && magnitude < (int64_t{1} << (shift - 1))) {
+        return false;
+    }
+    uint64_t value = static_cast<uint64_t>(units);
+    for (int64_t j = 0; j < n; ++j, value += static_cast<uint64_t>(delta)) {
+        writer.point(k + static_cast<int>(j),
+                     static_cast<uint32_t>(shift <= 0 ? value << -shift : value >> shift) & mask);
+    }
+    return true;
+}
+
 // Moves a crossing at `at_point`, `left` owed, on by `whole` points and `rest`.
 inline void step_crossing(int64_t magnitude, int64_t &at_point, int64_t &left, int64_t whole, int64_t rest) {
     left -= rest;
@@ -261,20 +283,10 @@ struct ChangeWriter {
     void run(int k, int64_t units, int64_t delta, int64_t n, int unit_exponent) {
         const uint32_t mask = (uint32_t{2} << size_log2) - 1;
         const int shift = -(unit_exponent + size_log2);
-        if (shift >= 63) {
-            point(k, 0); // 0 < x < 2^-size_log2
+        if (points_one_by_one(*this, k, units, delta, n, shift, mask)) {
             return;
         }
         const int64_t magnitude = delta < 0 ? -delta : delta;
-        if (shift <= 0 || magnitude >= (int64_t{1} << (shift - 1))) {
-            // A change every point or two: each point in turn.
-            uint64_t value = static_cast<uint64_t>(units);
-            for (int64_t j = 0; j < n; ++j, value += static_cast<uint64_t>(delta)) {
-                point(k + static_cast<int>(j),
-                      static_cast<uint32_t>(shift <= 0 ? value << -shift : value >> shift) & mask);
-            }
-            return;
-        }
         // The code changes each time q passes a multiple of 2^shift: the
         // i-th such crossing is ceil(distance_i / |delta|) points on, and
         // the distances grow by 2^shift from one crossing to the next, so
@@ -388,18 +400,10 @@ struct RunShader {
     // The crossings of ChangeWriter::run, each ending the open run.
     void run(int k, int64_t units, int64_t delta, int64_t n, int unit_exponent) {
         const int shift = -(unit_exponent + size_log2);
-        if (shift >= 63) {
-            point(k, 0); // 0 < x < 2^-size_log2
+        if (points_one_by_one(*this, k, units, delta, n, shift, ~0U)) {
             return;
         }
         const int64_t magnitude = delta < 0 ? -delta : delta;
-        if (shift <= 0 || magnitude >= (int64_t{1} << (shift - 1))) {
-            uint64_t value = static_cast<uint64_t>(units);
-            for (int64_t j = 0; j < n; ++j, value += static_cast<uint64_t>(delta)) {
-                point(k + static_cast<int>(j), static_cast<uint32_t>(shift <= 0 ? value << -shift : value >> shift));
-            }
-            return;
-        }
         const int64_t q_first = units >> shift;
         point(k, static_cast<uint32_t>(q_first));
         const int64_t q_last = (units + (n - 1) * delta) >> shift;
